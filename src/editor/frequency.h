@@ -1,0 +1,50 @@
+#pragma once
+
+#include "image/pager_state.h"
+
+#include <QString>
+
+namespace rq517 {
+
+// Outcome of leaving the frequency field. A refusal carries the warning to show; the
+// image is then unchanged and FreqRefused is set.
+enum class FreqCommit { Empty, Accepted, OutOfRange, BadChannelStep };
+struct FreqCommitResult {
+    FreqCommit status;
+    QString message; // empty unless refused
+};
+
+// The commit of txtFreq (its lost-focus handler) without the widget: checks the text
+// against the selected range and its step, stores the words. The field then shows
+// read_pll(state).freqText.
+FreqCommitResult commit_frequency(PagerState& state, const QString& fieldText);
+
+// Encodes a frequency in 10 Hz units into bytes 48 to 61 (and byte 3) with the current
+// ChannelStepKHz and range. fieldText is what the field holds (ranges 3 and 4 take their
+// divider from it); pass an empty text to use the frequency itself.
+void SetFreqPLL(PagerState& state, qint32 frequency, const QString& fieldText = {});
+
+// What the PLL line and the frequency field show for the stored words. Also sets
+// ChannelStepKHz from the words, as the display refresh does.
+struct PllReading {
+    QString pllR;      // lblPLLR, hexadecimal
+    QString pllN;      // lblPLLN
+    QString incd;      // lblINCD
+    QString mutl;      // lblMUTL, decimal
+    QString channel;   // lblCHANNEL, e.g. "1.25KHz"
+    QString freqText;  // txtFreq
+    bool wordsValid;   // false when the stored R leaves no step to divide by
+};
+PllReading read_pll(PagerState& state);
+
+// The digits of bytes 48 to 54 run together, as read_freq first puts them in the field.
+QString frequencyDigitsText(const PagerImage& image);
+
+// The text of a float rendered the way the channel line shows it (12.5, 5, 1.25).
+QString stepText(float kHz);
+
+// The platform's test for a number, used by the text fields: decimal with optional sign,
+// decimal point and exponent, surrounding blanks allowed.
+bool isNumeric(const QString& text);
+
+} // namespace rq517

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "common/port_type.h"
+#include "image/pager_image.h"
+#include "image/pager_state.h"
+
+#include <QString>
+#include <array>
+#include <optional>
+
+namespace rq517 {
+
+struct FrequencyRange {
+    const char* entryText;    // also carries the limits in MHz that the frequency check reads
+    quint8 PllMultiplier;
+    std::optional<float> ChannelStepKHz; // none: the GP range leaves the step as it was
+    const char* defaultFreqText;         // nullptr: the GP range uses GpFreqText
+    bool fixedRangeBit;                  // bit 6 of byte 0x20
+};
+
+constexpr int RangeCount = 5;
+constexpr int GpRange = 4;
+const std::array<FrequencyRange, RangeCount>& frequencyRanges();
+
+// The image of a pager in "137-175MHz" set to 153.00000 MHz, before the start-up range
+// reaction rewrites its frequency bytes.
+const PagerImage& DefaultImage();
+
+// "Quillanter USB RQ517 V5.36" or "Quillanter RQ517 V5.36".
+QString mainCaption(PortType portType);
+
+// The range handler without its widgets. Returns false when ImageLoaded made it skip
+// (the flag is then cleared and nothing else changes). Otherwise it has written bit 6 of
+// byte 0x20 and the range's multiplier and step, and freqText holds the text to put into
+// the frequency field and commit; the caller then reloads the controls.
+bool apply_range(PagerState& state, int r, QString* freqText);
+
+// The range a loaded image belongs to, by its INCD byte (0x37) and leading frequency
+// digit (0x30): index (or none) and the multiplier to set (or none to keep it). After a
+// pager read "137-175MHz" keeps the multiplier; after a table-file load it sets 1.
+enum class LoadedFrom { PagerRead, TableFile };
+struct DetectedRange {
+    std::optional<int> index;
+    std::optional<quint8> multiplier;
+};
+DetectedRange detect_range(const PagerImage& image, LoadedFrom from);
+
+// The headless start-up: DefaultImage, GpFreqText, range 3 with its frequency commit.
+// The window does the same through its controls; this is for tools without them.
+PagerState load_defaults_state();
+
+} // namespace rq517

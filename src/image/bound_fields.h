@@ -1,0 +1,45 @@
+#pragma once
+
+#include <array>
+#include <span>
+#include <string_view>
+
+namespace rq517 {
+
+// How a bound control shows its field: a check box's state, a combo box's selected
+// index, or a combo box's item data standing for a whole byte (the music types).
+enum class FieldKind { Chk, Cbo, ItemData };
+
+// One control of the main window tied to a bit field of the image. The window builds
+// these controls from this table and reloads them by walking it.
+struct BoundField {
+    int address;
+    int shift;
+    int width;
+    FieldKind kind;
+    std::string_view objectName; // control array element as name_index, e.g. "chkCtl_100"
+    std::string_view caption;    // check box caption, or the label of a combo box
+    std::span<const std::string_view> entries; // combo box list entries, index = value
+    std::string_view frame;      // caption of the frame the control stands in
+    std::string_view row;        // alert row caption for the alert check boxes
+    bool disabledAtStart;
+};
+
+// Every bound control, in the window's control order (the order of the reload).
+std::span<const BoundField> boundFields();
+
+// nullptr when no bound control has that object name.
+const BoundField* findBoundField(std::string_view objectName);
+
+// Alert row k (0 to 3) of capcode k + 1 lives in byte 0x58 + 2k; its check boxes are
+// chkCtl(100 + 10k + j) with j: 0 Vibrate (bit 6), 1 Beep (bit 5), 2 Flash (bit 4),
+// 3 Vibrate Then Beep (bit 7), 4 Tone Of Fun. Bit (bit 3).
+constexpr int alertRowAddress(int k) { return 0x58 + 2 * k; }
+constexpr int alertBoxIndex(int k, int j) { return 100 + 10 * k + j; }
+constexpr int alertBoxShift(int j)
+{
+    constexpr int shifts[] = {6, 5, 4, 7, 3};
+    return shifts[j];
+}
+
+} // namespace rq517
