@@ -47,4 +47,16 @@ QString stepText(float kHz);
 // decimal point and exponent, surrounding blanks allowed.
 bool isNumeric(const QString& text);
 
+// Round to the nearest integer, exact halves to the even neighbour.
+qint64 roundHalfEven(double v);
+
+// A range selection with its whole reaction, for tools without widgets: apply_range,
+// then the commit of the range's frequency text. The window does the same through
+// cboDefault and txtFreq and then reloads its controls.
+void select_range(PagerState& state, int r);
+
+// The image the program starts with: DefaultImage, GpFreqText "15300000", range
+// "137-175MHz" with its reaction.
+PagerState load_defaults_state();
+
 } // namespace rq517

@@ -34,6 +34,7 @@ QString mainCaption(PortType portType);
 // byte 0x20 and the range's multiplier and step, and freqText holds the text to put into
 // the frequency field and commit; the caller then reloads the controls.
 bool apply_range(PagerState& state, int r, QString* freqText);
+// rangeIndex follows the selection in either case.
 
 // The range a loaded image belongs to, by its INCD byte (0x37) and leading frequency
 // digit (0x30): index (or none) and the multiplier to set (or none to keep it). After a
@@ -44,9 +45,5 @@ struct DetectedRange {
     std::optional<quint8> multiplier;
 };
 DetectedRange detect_range(const PagerImage& image, LoadedFrom from);
-
-// The headless start-up: DefaultImage, GpFreqText, range 3 with its frequency commit.
-// The window does the same through its controls; this is for tools without them.
-PagerState load_defaults_state();
 
 } // namespace rq517

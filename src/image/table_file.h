@@ -31,9 +31,9 @@ QByteArray serializeTable(const PagerImage& image, quint8 rangeIndex, quint8 mul
 bool writeTableFile(const QString& path, const PagerImage& image, quint8 rangeIndex,
                     quint8 multiplier, QString* errorText = nullptr);
 
-// Applies a loaded file to the state the way Open does without its widgets: image,
-// ImageLoaded around the range selection, multiplier, then the range from the image.
-// Returns the range index to select (the window selects it and reloads the controls).
-int applyTableContent(PagerState& state, const TableContent& content);
+// A loaded file applied to a state without widgets, with the result the window's Open
+// reaches: the image, the stored range and multiplier, then the range the image's own
+// frequency bytes give. The window goes through cboDefault instead.
+void applyTableContent(PagerState& state, const TableContent& content);
 
 } // namespace rq517
