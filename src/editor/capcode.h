@@ -12,7 +12,10 @@ namespace rq517 {
 // the enable flag (chkCtl(10 + n)), the rest the address, most significant first.
 constexpr int CapcodeSlots = 4;
 constexpr qint32 CapcodeMax = 2097151;
-constexpr int capcodeAddress(int n) { return 8 + 4 * n; }
+constexpr int capcodeAddress(int n)
+{
+    return 8 + 4 * n;
+}
 
 inline const QString kCapcodeNotNumeric = QStringLiteral("Please insert a numeric!");
 inline const QString kCapcodeOutOfRange =
