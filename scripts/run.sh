@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs, builds and starts the window program (USB build; pass "lpt" for the
+# printer-port build). Extra arguments go to the program.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$(nproc)"
+program=build/src/app/rq517
+if [ "${1:-}" = "lpt" ]; then
+  program=build/src/app/rq517-lpt
+  shift
+fi
+exec "$program" "$@"
