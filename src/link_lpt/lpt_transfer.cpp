@@ -1,0 +1,214 @@
+#include "link_lpt/lpt_link.h"
+
+namespace rq517 {
+
+namespace {
+
+constexpr int PageSize = 8;
+constexpr int AddressingAttempts = 10;
+constexpr quint8 NoAcknowledge = 255;
+
+quint8 writeControlByte(int address) { return quint8(0xA0 | ((address & 0x700) >> 7)); }
+
+bool validRange(int first, int last)
+{
+    return first >= 0 && first <= last && last < PagerImage::Size;
+}
+
+} // namespace
+
+bool LptLink::send_byte(quint8 value)
+{
+    for (int bit = 7; bit >= 0; --bit) {
+        if (value & (1 << bit))
+            data_high();
+        else
+            data_low();
+        bit_delay();
+        clock_high();
+        bit_delay();
+        clock_low();
+        bit_delay();
+    }
+    data_high();
+    bit_delay();
+    clock_high();
+    bit_delay();
+    const quint8 status = m_io.Inp32(LptStatusPort);
+    clock_low();
+    bit_delay();
+    return status & LptDataLowStatusBit;
+}
+
+quint8 LptLink::receive_byte(quint8 code)
+{
+    data_high();
+    quint8 result = 0;
+    for (int n = 0; n < 8; ++n) {
+        result = quint8(result << 1);
+        clock_high();
+        bit_delay();
+        if (!(m_io.Inp32(LptStatusPort) & LptDataLowStatusBit))
+            result |= 0x01;
+        clock_low();
+        bit_delay();
+    }
+    if (code == 0)
+        data_low();
+    else
+        data_high();
+    bit_delay();
+    clock_high();
+    bit_delay();
+    clock_low();
+    bit_delay();
+    return result;
+}
+
+bool LptLink::addressWithPolling(int address)
+{
+    const quint8 control = writeControlByte(address);
+    for (int attempt = 0; attempt < AddressingAttempts; ++attempt) {
+        bus_start();
+        if (send_byte(control))
+            return true;
+    }
+    return false;
+}
+
+bool LptLink::boardShowsIdleBus()
+{
+    if (LptShadow & LptDataBit)
+        return true; // our own pull would hide the board; nothing to learn
+    return !(m_io.Inp32(LptStatusPort) & LptDataLowStatusBit);
+}
+
+void LptLink::fail(const QString& message)
+{
+    m_messages.message(message);
+    m_operation.OperationFailed = true;
+}
+
+void LptLink::lpt_write_image(const PagerImage& image, int first, int last,
+                              ProgressSink& progress)
+{
+    if (!validRange(first, last) || !lpt_find_port()) {
+        m_operation.OperationFailed = true;
+        return;
+    }
+    progress.setMaximum(last - 8);
+    progress.setPosition(first);
+    progress.setBarColor(BarColor::Highlight);
+    progress.setPhaseText(QStringLiteral("Writing Now......."));
+    m_clock.idle(0);
+    m_operation.OperationFailed = false;
+
+    for (int i = first; i <= last; ++i) {
+        if (i % PageSize == 0 || i == first) {
+            // Ends the previous page, whose write cycle the polling below then waits out.
+            bus_stop();
+            const bool addressed = addressWithPolling(i);
+            if (i % PageSize == 0)
+                progress.setPosition(i);
+            if (!addressed || !send_byte(quint8(i & 0xFF))) {
+                fail(QStringLiteral("Write error!"));
+                return;
+            }
+        }
+        if (!send_byte(image[i])) {
+            fail(QStringLiteral("Write error!"));
+            return;
+        }
+    }
+    // Starts the last page's write cycle; the verify that follows polls for its end.
+    bus_stop();
+}
+
+void LptLink::lpt_read_image(PagerState& state, int first, int last, ProgressSink& progress)
+{
+    m_operation.OperationFailed = false;
+    if (!validRange(first, last)) {
+        m_operation.OperationFailed = true;
+        return;
+    }
+    progress.setMaximum(last - 8);
+    progress.setPosition(first);
+    progress.setBarColor(BarColor::Purple);
+    progress.setPhaseText(QStringLiteral("Reading Now......."));
+    m_clock.idle(0);
+
+    if (!boardShowsIdleBus()) {
+        fail(QStringLiteral("Read error!"));
+        return;
+    }
+    PagerImage buffer = state.image;
+    for (int i = first; i <= last; ++i) {
+        // Every block of 8 is its own random-address read; a range ending on a block's
+        // first byte reopens a block for it too, as the memory stopped after the NACK.
+        if (i % PageSize == 0 || i == first) {
+            const int address = i;
+            if (!addressWithPolling(address)) {
+                fail(QStringLiteral("Read error!"));
+                return;
+            }
+            send_byte(quint8(address & 0xFF));
+            bus_start();
+            send_byte(quint8(writeControlByte(address) + 1));
+        }
+        const bool lastOfBlock = (i + 1) % PageSize == 0;
+        if (i == last || lastOfBlock) {
+            buffer[i] = receive_byte(NoAcknowledge);
+            if (i != last)
+                progress.setPosition(i);
+        } else {
+            buffer[i] = receive_byte(0);
+        }
+    }
+    bus_stop();
+    for (int i = first; i <= last; ++i)
+        state.image[i] = buffer[i];
+    m_messages.message(QStringLiteral("Read success!"));
+}
+
+void LptLink::lpt_verify_image(const PagerImage& image, int first, int last,
+                               ProgressSink& progress)
+{
+    if (!validRange(first, last)) {
+        m_operation.OperationFailed = true;
+        return;
+    }
+    progress.setMaximum(last - 16);
+    progress.setPosition(first);
+    progress.setBarColor(BarColor::Purple);
+    progress.setPhaseText(QStringLiteral("Verifying Now....."));
+    m_clock.idle(0);
+    m_operation.OperationFailed = false;
+
+    if (!boardShowsIdleBus() || !addressWithPolling(first)) {
+        fail(QStringLiteral("Read error!"));
+        return;
+    }
+    send_byte(quint8(first & 0xFF));
+    bus_start();
+    send_byte(quint8(writeControlByte(first) + 1));
+
+    // Every byte of the range is compared, the last ones included; only the final byte
+    // goes unacknowledged, which ends the sequential read.
+    for (int i = first; i < last; ++i) {
+        if (receive_byte(0) != image[i]) {
+            fail(QStringLiteral("Verify Error!"));
+            receive_byte(NoAcknowledge);
+            bus_stop();
+            return;
+        }
+        if (i % PageSize == 0)
+            progress.setPosition(i);
+    }
+    if (receive_byte(NoAcknowledge) != image[last])
+        fail(QStringLiteral("Verify Error!"));
+    else
+        m_messages.message(QStringLiteral("Verify Success!"));
+    bus_stop();
+}
+
+} // namespace rq517
