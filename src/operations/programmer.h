@@ -1,0 +1,51 @@
+#pragma once
+
+#include "common/message_service.h"
+#include "common/operation_state.h"
+#include "common/port_type.h"
+#include "operations/pager_link.h"
+
+#include <optional>
+
+namespace rq517 {
+
+// The dispatchers: the link is chosen by PortType.
+class Programmer {
+public:
+    Programmer(PortType portType, PagerLink* usb, PagerLink* lpt, OperationState& op)
+        : m_portType(portType), m_usb(usb), m_lpt(lpt), m_op(op)
+    {
+    }
+
+    PortType portType() const { return m_portType; }
+    void setPortType(PortType t) { m_portType = t; }
+    PagerLink& link() const { return *(m_portType == PortType::USB ? m_usb : m_lpt); }
+    OperationState& op() const { return m_op; }
+
+    void read_image(PagerState& state, ProgressSink& progress);
+    void write_image(const PagerImage& image, ProgressSink& progress);
+    void verify_image(const PagerImage& image, ProgressSink& progress);
+    bool find_board() { return link().find_board(); }
+    // After every command in the printer-port build both bus lines are released.
+    void releaseLinesIfLpt();
+
+    // A plain write as the Write command does it: the write, then a verify only when the
+    // write succeeded.
+    void writeThenVerify(const PagerImage& image, ProgressSink& progress);
+
+private:
+    PortType m_portType;
+    PagerLink* m_usb;
+    PagerLink* m_lpt;
+    OperationState& m_op;
+};
+
+// What a successful read does to the range selection: the range the image belongs to
+// (none: keep the selection) and the multiplier to set (none: keep it).
+struct ReadRange {
+    std::optional<int> index;
+    std::optional<quint8> multiplier;
+};
+ReadRange rangeAfterRead(const PagerImage& image);
+
+} // namespace rq517
