@@ -1,0 +1,36 @@
+#pragma once
+
+#include "link_lpt/lpt_link.h"
+#include "operations/pager_link.h"
+
+namespace rq517 {
+
+// The printer-port board as the commands see it.
+class LptPagerLink : public PagerLink {
+public:
+    explicit LptPagerLink(LptLink& link) : m_link(link) {}
+
+    void read_image(PagerState& state, int first, int last, ProgressSink& progress) override
+    {
+        m_link.lpt_read_image(state, first, last, progress);
+    }
+    void write_image(const PagerImage& image, int first, int last, ProgressSink& progress) override
+    {
+        m_link.lpt_write_image(image, first, last, progress);
+    }
+    void verify_image(const PagerImage& image, int first, int last, ProgressSink& progress) override
+    {
+        m_link.lpt_verify_image(image, first, last, progress);
+    }
+    bool find_board() override { return m_link.lpt_find_port(); }
+    void release_lines() override
+    {
+        m_link.data_high();
+        m_link.clock_high();
+    }
+
+private:
+    LptLink& m_link;
+};
+
+} // namespace rq517
