@@ -1,0 +1,27 @@
+#pragma once
+
+#include "editor/field_entry.h"
+#include "image/pager_image.h"
+
+#include <QChar>
+#include <QString>
+
+namespace rq517 {
+
+// The code of phrase called, byte 0x26; 00 switches the phrase call off.
+constexpr int PhraseCallAddress = 0x26;
+
+inline const QString kPhraseCallTooLong = QStringLiteral("Please do not input over 2 Hex digit");
+inline const QString kPhraseCallNotHex = QStringLiteral("Please insert a heximal numeric!");
+
+// txtControl(0): the byte as two upper-case hexadecimal digits ("0A").
+QString READ_CONTROL(const PagerImage& image);
+
+// Key typed in txtControl(0): the character in upper case; no key is swallowed.
+QChar mapPhraseCallKey(QChar c);
+
+// Key release in txtControl(0): one or two hexadecimal digits are stored at once; on a
+// refusal the window restores the field with READ_CONTROL.
+EntryResult phraseCallKeyRelease(PagerImage& image, const QString& text);
+
+} // namespace rq517
