@@ -1,0 +1,262 @@
+#include "lpt_fixture.h"
+
+#include <QtTest>
+
+using namespace rq517;
+using namespace rq517::test;
+
+namespace {
+
+enum LineOp { ClockLow, ClockHigh, DataLow, DataHigh };
+
+void runLineOp(LptLink& link, int op)
+{
+    switch (op) {
+    case ClockLow:
+        link.clock_low();
+        break;
+    case ClockHigh:
+        link.clock_high();
+        break;
+    case DataLow:
+        link.data_low();
+        break;
+    case DataHigh:
+        link.data_high();
+        break;
+    }
+}
+
+QList<int> writtenValues(const SimEeprom& sim)
+{
+    QList<int> values;
+    for (const auto& w : sim.writes())
+        values << w.value;
+    return values;
+}
+
+QList<int> writtenAddresses(const SimEeprom& sim)
+{
+    QList<int> addresses;
+    for (const auto& w : sim.writes())
+        if (addresses.isEmpty() || addresses.last() != w.address)
+            addresses << w.address;
+    return addresses;
+}
+
+} // namespace
+
+class TestLptSignalling : public QObject {
+    Q_OBJECT
+private slots:
+    void lineOperation_data();
+    void lineOperation();
+    void lineSequenceFromIdle();
+    void startAndStop();
+    void bitDelayPasses_data();
+    void bitDelayPasses();
+    void calibrate_data();
+    void calibrate();
+    void findPort_data();
+    void findPort();
+    void searchKeepsHighBitsSet();
+    void probeWaits();
+};
+
+void TestLptSignalling::lineOperation_data()
+{
+    QTest::addColumn<int>("op");
+    QTest::addColumn<int>("shadow");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("clock_low from idle") << int(ClockLow) << 0xFC << 0xFD;
+    QTest::newRow("clock_low keeps data low") << int(ClockLow) << 0xFE << 0xFF;
+    QTest::newRow("clock_low already low") << int(ClockLow) << 0xFD << 0xFD;
+    QTest::newRow("clock_high keeps data low") << int(ClockHigh) << 0xFF << 0xFE;
+    QTest::newRow("clock_high from clock low") << int(ClockHigh) << 0xFD << 0xFC;
+    QTest::newRow("data_low from idle") << int(DataLow) << 0xFC << 0xFE;
+    QTest::newRow("data_low keeps clock low") << int(DataLow) << 0xFD << 0xFF;
+    QTest::newRow("data_high keeps clock low") << int(DataHigh) << 0xFF << 0xFD;
+    QTest::newRow("data_high from data low") << int(DataHigh) << 0xFE << 0xFC;
+}
+
+void TestLptSignalling::lineOperation()
+{
+    QFETCH(int, op);
+    QFETCH(int, shadow);
+    QFETCH(int, expected);
+    LptFixture f(0x278);
+    f.link.LptDataPort = 0x278;
+    f.link.LptShadow = quint8(shadow);
+    runLineOp(f.link, op);
+    QCOMPARE(int(f.link.LptShadow), expected);
+    // One whole-byte write to the data register, nothing read.
+    QCOMPARE(f.sim.writes().size(), size_t(1));
+    QCOMPARE(int(f.sim.writes()[0].address), 0x278);
+    QCOMPARE(int(f.sim.dataRegister()), expected);
+}
+
+void TestLptSignalling::lineSequenceFromIdle()
+{
+    LptFixture f;
+    QCOMPARE(int(f.link.LptShadow), 0xFC);
+    f.link.clock_low();
+    f.link.data_low();
+    f.link.clock_high();
+    f.link.data_high();
+    QCOMPARE(writtenValues(f.sim), (QList<int>{0xFD, 0xFF, 0xFE, 0xFC}));
+    // Data falling while the clock is low and rising while it is high again: the last
+    // write is a stop condition as far as the memory is concerned, but there was no start.
+    QCOMPARE(describe(f.sim.events()), QString("P"));
+}
+
+void TestLptSignalling::startAndStop()
+{
+    LptFixture f;
+    f.link.LptShadow = 0xFD; // where a byte leaves the bus: clock low, data released
+    f.sim.Out32(0x378, 0xFD);
+    f.sim.clearWrites();
+
+    f.link.bus_start();
+    QCOMPARE(writtenValues(f.sim), (QList<int>{0xFC, 0xFE, 0xFF}));
+    QCOMPARE(int(f.link.LptShadow), 0xFF);
+    QCOMPARE(int(f.sim.dataRegister()), 0xFF);
+    QCOMPARE(describe(f.sim.events()), QString("S"));
+
+    f.sim.clearWrites();
+    f.link.bus_stop();
+    QCOMPARE(writtenValues(f.sim), (QList<int>{0xFF, 0xFE, 0xFC}));
+    QCOMPARE(int(f.link.LptShadow), 0xFC);
+    QCOMPARE(int(f.sim.dataRegister()), 0xFC);
+    QCOMPARE(describe(f.sim.events()), QString("S P"));
+    QVERIFY(!f.sim.dataLineLow());
+    QVERIFY(!f.sim.clockLineLow());
+}
+
+void TestLptSignalling::bitDelayPasses_data()
+{
+    // bit_delay runs DelayLoops + 1 passes and reads the clock on entry and at every
+    // thousandth pass; with the clock stepping 1 ms a read, the reads can be counted.
+    QTest::addColumn<int>("loops");
+    QTest::addColumn<int>("clockReads");
+    QTest::newRow("one loop") << 1 << 1;
+    QTest::newRow("998 loops: 999 passes") << 998 << 1;
+    QTest::newRow("999 loops: 1000 passes") << 999 << 2;
+    QTest::newRow("2999 loops: 3000 passes") << 2999 << 4;
+}
+
+void TestLptSignalling::bitDelayPasses()
+{
+    QFETCH(int, loops);
+    QFETCH(int, clockReads);
+    LptFixture f;
+    f.clock.setAutoAdvancePerRead(1);
+    f.link.DelayLoops = loops;
+    const quint32 before = f.clock.nowMs();
+    f.link.bit_delay();
+    const quint32 after = f.clock.nowMs();
+    QCOMPARE(int(after - before) - 1, clockReads);
+    QVERIFY(f.sim.writes().empty());
+}
+
+void TestLptSignalling::calibrate_data()
+{
+    QTest::addColumn<int>("msPerRead");
+    QTest::addColumn<int>("loops");
+    QTest::newRow("1 ms per thousand passes") << 1 << 51;
+    QTest::newRow("10 ms per thousand passes") << 10 << 6;
+    QTest::newRow("25 ms per thousand passes") << 25 << 3;
+    QTest::newRow("exactly 50 ms at first reading") << 50 << 2;
+    QTest::newRow("over 50 ms at first reading") << 51 << 1;
+    QTest::newRow("far over at first reading") << 5000 << 1;
+}
+
+void TestLptSignalling::calibrate()
+{
+    QFETCH(int, msPerRead);
+    QFETCH(int, loops);
+    LptFixture f;
+    f.link.DelayLoops = 777;
+    f.clock.setAutoAdvancePerRead(quint32(msPerRead));
+    f.link.calibrate_delay();
+    QCOMPARE(int(f.link.DelayLoops), loops);
+    QVERIFY(f.sim.writes().empty());
+}
+
+void TestLptSignalling::findPort_data()
+{
+    QTest::addColumn<int>("boardBase");
+    QTest::addColumn<bool>("memoryPresent");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<int>("dataPort");
+    QTest::addColumn<QList<int>>("probed");
+    const QList<int> all{0x378, 0x278, 0x3BC};
+    QTest::newRow("board on 0x378") << 0x378 << true << true << 0x378 << QList<int>{0x378};
+    QTest::newRow("board on 0x278") << 0x278 << true << true << 0x278 << QList<int>{0x378, 0x278};
+    QTest::newRow("board on 0x3BC") << 0x3BC << true << true << 0x3BC << all;
+    // The probe sees the board's lines; an empty board still answers.
+    QTest::newRow("empty board on 0x278") << 0x278 << false << true << 0x278
+                                          << QList<int>{0x378, 0x278};
+    QTest::newRow("no board") << 0 << true << false << 0x378 << all;
+}
+
+void TestLptSignalling::findPort()
+{
+    QFETCH(int, boardBase);
+    QFETCH(bool, memoryPresent);
+    QFETCH(bool, found);
+    QFETCH(int, dataPort);
+    QFETCH(QList<int>, probed);
+    LptFixture f{quint16(boardBase)};
+    f.sim.setMemoryPresent(memoryPresent);
+    f.link.LptDataPort = 0x3BC; // left from an earlier search
+    f.link.LptStatusPort = 0x3BD;
+    f.link.LptShadow = 0xFF;
+
+    QCOMPARE(f.link.lpt_find_port(), found);
+    QCOMPARE(int(f.link.LptDataPort), dataPort);
+    QCOMPARE(int(f.link.LptStatusPort), dataPort + 1);
+    QCOMPARE(writtenAddresses(f.sim), probed);
+    QCOMPARE(int(f.link.LptShadow), 0xFC);
+    if (found) {
+        QVERIFY(f.messages.shown().empty());
+        QCOMPARE(int(f.sim.dataRegister()), 0xFC);
+    } else {
+        QCOMPARE(f.messages.texts(), QStringList{"The Board is not responding!"});
+        QCOMPARE(f.messages.shown()[0].icon, MsgIcon::Warning);
+        QCOMPARE(f.messages.shown()[0].buttons, MsgButtons::Ok);
+    }
+    QCOMPARE(countEvents(f.sim.events(), SimEeprom::BusEvent::Start), 0);
+
+    // Every search warns again when it finds nothing.
+    f.messages.clear();
+    QCOMPARE(f.link.lpt_find_port(), found);
+    QCOMPARE(f.messages.shown().size(), size_t(found ? 0 : 1));
+}
+
+void TestLptSignalling::searchKeepsHighBitsSet()
+{
+    for (quint16 base : {quint16(0x378), quint16(0x3BC), quint16(0)}) {
+        LptFixture f(base);
+        f.link.lpt_find_port();
+        QVERIFY(!f.sim.writes().empty());
+        for (const auto& w : f.sim.writes())
+            QVERIFY2((w.value & 0xFC) == 0xFC,
+                     qPrintable(QString("0x%1 to 0x%2").arg(w.value, 0, 16).arg(w.address, 0, 16)));
+    }
+}
+
+void TestLptSignalling::probeWaits()
+{
+    LptFixture found(0x378);
+    quint32 start = found.clock.nowMs();
+    QVERIFY(found.link.lpt_find_port());
+    QVERIFY(found.clock.nowMs() - start >= 200);
+
+    LptFixture none(0);
+    start = none.clock.nowMs();
+    QVERIFY(!none.link.lpt_find_port());
+    QVERIFY(none.clock.nowMs() - start >= 600);
+}
+
+QTEST_GUILESS_MAIN(TestLptSignalling)
+#include "tst_lpt_signalling.moc"
