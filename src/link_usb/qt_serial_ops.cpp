@@ -1,0 +1,154 @@
+#include "link_usb/qt_serial_ops.h"
+
+#include <QSerialPort>
+
+namespace rq517 {
+
+QtSerialOps::QtSerialOps(ComPortNumbers& numbers) : m_numbers(numbers) {}
+
+QtSerialOps::~QtSerialOps()
+{
+    for (Open* o : std::as_const(m_open))
+        delete o;
+}
+
+QtSerialOps::Open* QtSerialOps::find(int port) { return m_open.value(port, nullptr); }
+
+QSerialPort* QtSerialOps::usable(int port)
+{
+    Open* o = find(port);
+    if (!o || o->failed || !o->port->isOpen())
+        return nullptr;
+    return o->port.get();
+}
+
+int QtSerialOps::sio_open(int port)
+{
+    if (find(port))
+        return SioError::OpenFailed;
+    const QString path = m_numbers.devicePath(port);
+    if (path.isEmpty())
+        return SioError::BadPort;
+
+    auto o = new Open;
+    o->port = std::make_unique<QSerialPort>();
+    o->port->setPortName(path);
+    if (!o->port->open(QIODevice::ReadWrite)) {
+        delete o;
+        return SioError::OpenFailed;
+    }
+    QObject::connect(o->port.get(), &QSerialPort::errorOccurred, o->port.get(),
+                     [o](QSerialPort::SerialPortError e) {
+                         // An unplugged device (or a hung-up pseudo-terminal) shows up as
+                         // a resource, read or write error; none of them heals.
+                         if (e == QSerialPort::ResourceError || e == QSerialPort::ReadError ||
+                             e == QSerialPort::WriteError)
+                             o->failed = true;
+                     });
+    m_open.insert(port, o);
+    return 0;
+}
+
+int QtSerialOps::sio_ioctl(int port, int baud, int mode)
+{
+    QSerialPort* p = usable(port);
+    if (!p)
+        return SioError::BadPort;
+    if (baud != SioCode::Baud9600 || mode != SioCode::Mode8N1)
+        return SioError::BadParameter;
+    // Line settings only: a pseudo-terminal refuses the modem-line calls, and the board
+    // uses no handshake lines, so none are touched.
+    const bool ok = p->setBaudRate(QSerialPort::Baud9600) && p->setDataBits(QSerialPort::Data8) &&
+                    p->setParity(QSerialPort::NoParity) && p->setStopBits(QSerialPort::OneStop) &&
+                    p->setFlowControl(QSerialPort::NoFlowControl);
+    return ok ? 0 : SioError::IoFailed;
+}
+
+int QtSerialOps::sio_SetReadTimeouts(int port, int, int)
+{
+    // Reads never block here: callers wait for the queue before they read.
+    return find(port) ? 0 : SioError::BadPort;
+}
+
+int QtSerialOps::sio_SetWriteTimeouts(int port, int totalMs)
+{
+    Open* o = find(port);
+    if (!o)
+        return SioError::BadPort;
+    o->writeTimeoutMs = totalMs;
+    return 0;
+}
+
+int QtSerialOps::sio_flush(int port, int func)
+{
+    QSerialPort* p = usable(port);
+    if (!p)
+        return SioError::BadPort;
+    QSerialPort::Directions dirs;
+    if (func == SioCode::FlushInput)
+        dirs = QSerialPort::Input;
+    else if (func == SioCode::FlushOutput)
+        dirs = QSerialPort::Output;
+    else
+        dirs = QSerialPort::AllDirections;
+    return p->clear(dirs) ? 0 : SioError::IoFailed;
+}
+
+int QtSerialOps::sio_write(int port, const char* buf, int len)
+{
+    QSerialPort* p = usable(port);
+    if (!p)
+        return SioError::BadPort;
+    if (p->write(buf, len) != len)
+        return SioError::IoFailed;
+    // The whole frame goes to the device before we return; the device buffer takes it
+    // at once, so this does not wait for the wire.
+    const int timeout = find(port)->writeTimeoutMs;
+    while (p->bytesToWrite() > 0) {
+        if (!p->waitForBytesWritten(timeout) || find(port)->failed)
+            return SioError::IoFailed;
+    }
+    return len;
+}
+
+int QtSerialOps::sio_iqueue(int port)
+{
+    QSerialPort* p = usable(port);
+    if (!p)
+        return SioError::IoFailed;
+    return int(p->bytesAvailable());
+}
+
+int QtSerialOps::sio_read(int port, char* buf, int len)
+{
+    QSerialPort* p = usable(port);
+    if (!p)
+        return SioError::IoFailed;
+    const qint64 n = p->read(buf, len);
+    return n < 0 ? SioError::IoFailed : int(n);
+}
+
+int QtSerialOps::sio_getch(int port)
+{
+    QSerialPort* p = usable(port);
+    if (!p)
+        return SioError::IoFailed;
+    char c = 0;
+    if (p->bytesAvailable() < 1 || !p->getChar(&c))
+        return SioError::NoData;
+    return quint8(c);
+}
+
+int QtSerialOps::sio_lstatus(int port) { return find(port) ? 0 : SioError::BadPort; }
+
+int QtSerialOps::sio_close(int port)
+{
+    Open* o = m_open.take(port);
+    if (!o)
+        return SioError::BadPort;
+    o->port->close();
+    delete o;
+    return 0;
+}
+
+} // namespace rq517

@@ -1,0 +1,152 @@
+#include "link_usb/usb_link.h"
+
+#include "link_usb/board_frames.h"
+
+namespace rq517 {
+
+namespace {
+// How long one poll of a wait may sleep; data arriving wakes the real clock earlier.
+constexpr int PollStepMs = 10;
+constexpr int ProbeTimeoutMs = 500;
+constexpr char IdentifierStart = 'Q';
+} // namespace
+
+UsbLink::UsbLink(SerialOps& sio, Clock& clock, MessageService& messages,
+                 clsRegistryAccess& registry, BoardStatusView& status, OperationState& operation)
+    : m_sio(sio), m_clock(clock), m_messages(messages), m_registry(registry), m_status(status),
+      m_operation(operation)
+{
+}
+
+std::vector<SerialPortEntry> UsbLink::serialPortList()
+{
+    QStringList names;
+    QVariantList values;
+    std::vector<SerialPortEntry> list;
+    if (m_registry.EnumValues(QString::fromLatin1(SerialCommPath), names, values, -1) <= 0)
+        return list;
+    for (qsizetype i = 0; i < names.size() && i < values.size(); ++i) {
+        const QString text = values[i].toString();
+        bool ok = false;
+        const int port = text.mid(3).toInt(&ok, 10);
+        // Port numbers start at 1; -1 is taken for "no board".
+        if (!ok || port < 1)
+            continue;
+        list.push_back({port, text, names[i]});
+    }
+    return list;
+}
+
+bool UsbLink::open_board_port(int port)
+{
+    if (m_sio.sio_open(port) != 0) {
+        m_sio.sio_close(port);
+        return false;
+    }
+    if (m_sio.sio_ioctl(port, SioCode::Baud9600, SioCode::Mode8N1) != 0) {
+        m_sio.sio_close(port);
+        return false;
+    }
+    m_sio.sio_SetReadTimeouts(port, 500, 0);
+    m_sio.sio_SetWriteTimeouts(port, 500);
+    return true;
+}
+
+bool UsbLink::find_usb_board()
+{
+    if (ProbeVerbose)
+        m_status.setPresenceTimerEnabled(false);
+    processEvents();
+
+    const std::vector<SerialPortEntry> list = serialPortList();
+    for (const SerialPortEntry& entry : list) {
+        const int port = entry.port;
+        processEvents();
+        if (m_sio.sio_lstatus(port) >= 0)
+            m_sio.sio_close(port);
+        if (!open_board_port(port))
+            continue;
+
+        // Results of the flush, the send and the read are not examined: a step that
+        // failed shows up as a missing or refused reply.
+        m_sio.sio_flush(port, SioCode::FlushBoth);
+        const QByteArray& probe = frames::ProbeFrame();
+        m_sio.sio_write(port, probe.constData(), int(probe.size()));
+
+        bool started = false;
+        const quint32 sent = m_clock.nowMs();
+        for (;;) {
+            if (m_sio.sio_getch(port) == IdentifierStart) {
+                started = true;
+                break;
+            }
+            if (m_clock.nowMs() - sent > quint32(ProbeTimeoutMs))
+                break;
+            m_clock.idle(PollStepMs);
+        }
+
+        bool complete = false;
+        if (started) {
+            const quint32 t = m_clock.nowMs();
+            for (;;) {
+                if (m_sio.sio_iqueue(port) >= frames::ProbeReplyLength - 1) {
+                    complete = true;
+                    break;
+                }
+                if (m_clock.nowMs() - t > quint32(ProbeTimeoutMs))
+                    break;
+                m_clock.idle(PollStepMs);
+            }
+        }
+
+        bool accepted = false;
+        if (complete) {
+            QByteArray reply(frames::ProbeReplyLength, '\0');
+            reply[0] = IdentifierStart;
+            const int got = m_sio.sio_read(port, reply.data() + 1, frames::ProbeReplyLength - 1);
+            if (got >= 0 && got < frames::ProbeReplyLength - 1)
+                reply.truncate(got + 1);
+            accepted = got >= 0 && frames::probeReplyAccepted(reply);
+        }
+
+        m_sio.sio_close(port);
+        if (accepted) {
+            BoardPort = port;
+            PortCount = int(list.size());
+            if (ProbeVerbose)
+                m_status.setPresenceTimerEnabled(true);
+            return true;
+        }
+    }
+
+    if (ProbeVerbose)
+        m_messages.message(QStringLiteral("The Programmed Board is not responding!"),
+                           MsgIcon::Warning, MsgButtons::Ok);
+    BoardPort = -1;
+    if (ProbeVerbose)
+        m_status.setPresenceTimerEnabled(true);
+    return false;
+}
+
+void UsbLink::presenceTick()
+{
+    m_status.setPresenceTimerEnabled(false);
+    const std::vector<SerialPortEntry> list = serialPortList();
+    const int n = int(list.size());
+
+    bool present = false;
+    if (BoardPort < 0 && n > PortCount) {
+        present = find_usb_board();
+    } else {
+        for (const SerialPortEntry& e : list)
+            present = present || e.port == BoardPort;
+    }
+
+    if (!present)
+        BoardPort = -1;
+    m_status.setBoardConnected(present);
+    PortCount = n;
+    m_status.setPresenceTimerEnabled(true);
+}
+
+} // namespace rq517

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "common/board_status.h"
+#include "common/clock.h"
+#include "common/message_service.h"
+#include "common/operation_state.h"
+#include "common/progress.h"
+#include "image/pager_state.h"
+#include "link_usb/serial_ops.h"
+#include "registry/registry_access.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace rq517 {
+
+// One entry of the serial-port listing.
+struct SerialPortEntry {
+    int port;           // COM number (3 for COM3)
+    QString valueText;  // "COM3"
+    QString devicePath; // the registry value's name
+};
+
+// The USB programmer board: discovery on the listed serial ports, the presence tick and
+// the Read, Write and Verify transfers of the pager memory. Everything runs on the GUI
+// thread; every wait polls the clock and lets the event loop run (Clock::idle), so the
+// presence tick may run inside a transfer. Messages go through the message service,
+// the status line and Pager menu through the board status view.
+class UsbLink {
+public:
+    static constexpr const char* SerialCommPath = "HKLM\\HARDWARE\\DEVICEMAP\\SERIALCOMM";
+
+    UsbLink(SerialOps& sio, Clock& clock, MessageService& messages, clsRegistryAccess& registry,
+            BoardStatusView& status, OperationState& operation);
+
+    // COM number of the board, -1 while none is known.
+    int BoardPort = -1;
+    // Serial ports listed at the last check.
+    int PortCount = 0;
+    // Set by the start-up check around its call: the discovery then pauses the presence
+    // timer and reports a missing board.
+    bool ProbeVerbose = false;
+
+    // The serial ports the registry lists, in its order; entries whose value text gives
+    // no port number are left out.
+    std::vector<SerialPortEntry> serialPortList();
+
+    // Probes every listed port; true when a board answered (BoardPort then holds it).
+    bool find_usb_board();
+    // Opens and sets up one port (9,600 bit/s 8N1, 500 ms time-outs).
+    bool open_board_port(int port);
+    // The work of one presence timer tick: status line, Pager menu, silent rediscovery.
+    void presenceTick();
+
+    // Reads bytes first to last into ReadBuffer in blocks of blockSize; shows its own
+    // failure message. The bar of the running Read or Verify follows the blocks.
+    bool usb_read_range(int first, int last, int blockSize);
+    // The Read command: on success the bytes read replace the image's range and
+    // "Read success!" is shown; on failure OperationFailed is set and the image is
+    // left exactly as it was.
+    void usb_read_image(PagerState& state, int first, int last, ProgressSink& progress);
+    // Writes bytes first to last of image; true on success (no message then).
+    bool usb_write_image(const PagerImage& image, int first, int last, int blockSize,
+                         ProgressSink& progress);
+    // Reads the range back and compares it with image; on a match runs the reload
+    // callback (init_ctl) and shows "Verify Success!".
+    void usb_verify_image(const PagerImage& image, int first, int last, ProgressSink& progress);
+
+    // init_ctl of the main window, run after a successful verify.
+    void setReloadControls(std::function<void()> reload) { m_reloadControls = std::move(reload); }
+
+    // Bytes of the last read range (index = address); entries before `first` are 0.
+    const QByteArray& ReadBuffer() const { return m_readBuffer; }
+
+private:
+    enum class Wait { Done, TimedOut, LinkFailed };
+
+    // Polls the input queue until `need` bytes wait or more than timeoutMs pass.
+    Wait waitForQueue(int need, int timeoutMs);
+    // Opens BoardPort when it is not open yet, then empties both buffers.
+    bool opening();
+    void closeIfOpen();
+    // Closes, relists the ports, forgets the board, shows the disconnect state and the
+    // message; always false.
+    bool linkFailure(const QString& message);
+    bool failTransfer(const QString& message);
+    void processEvents() { m_clock.idle(0); }
+
+    SerialOps& m_sio;
+    Clock& m_clock;
+    MessageService& m_messages;
+    clsRegistryAccess& m_registry;
+    BoardStatusView& m_status;
+    OperationState& m_operation;
+    std::function<void()> m_reloadControls;
+    QByteArray m_readBuffer;
+    NullProgress m_noProgress;
+    // The progress window of the running Read or Verify; usb_read_range moves its bar.
+    ProgressSink* m_progress = &m_noProgress;
+    // The port a transfer opened; a tick inside the transfer may forget BoardPort, and
+    // the port must still be closed.
+    int m_transferPort = -1;
+};
+
+} // namespace rq517

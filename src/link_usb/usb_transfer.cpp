@@ -1,0 +1,225 @@
+#include "link_usb/board_frames.h"
+#include "link_usb/usb_link.h"
+
+namespace rq517 {
+
+namespace {
+constexpr int PollStepMs = 10;
+constexpr int ReplyTimeoutMs = 2000;
+constexpr int ReadPauseMs = 300;
+constexpr int TransferBlock = 128;
+
+const QString ReadError = QStringLiteral("Read error!");
+const QString WriteError = QStringLiteral("Write error!");
+
+bool rangeValid(int first, int last, int blockSize)
+{
+    return first >= 0 && first <= last && last < PagerImage::Size && blockSize >= 1 &&
+           blockSize <= frames::MaxBlock;
+}
+
+// Restores the previous progress sink when a transfer returns.
+class ProgressScope {
+public:
+    ProgressScope(ProgressSink*& slot, ProgressSink& sink) : m_slot(slot), m_saved(slot)
+    {
+        m_slot = &sink;
+    }
+    ~ProgressScope() { m_slot = m_saved; }
+
+private:
+    ProgressSink*& m_slot;
+    ProgressSink* m_saved;
+};
+} // namespace
+
+UsbLink::Wait UsbLink::waitForQueue(int need, int timeoutMs)
+{
+    const quint32 start = m_clock.nowMs();
+    for (;;) {
+        const int waiting = m_sio.sio_iqueue(BoardPort);
+        if (waiting < 0)
+            return Wait::LinkFailed;
+        if (waiting >= need)
+            return Wait::Done;
+        if (m_clock.nowMs() - start > quint32(timeoutMs))
+            return Wait::TimedOut;
+        m_clock.idle(PollStepMs);
+    }
+}
+
+bool UsbLink::opening()
+{
+    m_transferPort = BoardPort;
+    if (m_sio.sio_lstatus(BoardPort) < 0)
+        open_board_port(BoardPort);
+    return m_sio.sio_flush(BoardPort, SioCode::FlushBoth) >= 0;
+}
+
+void UsbLink::closeIfOpen()
+{
+    for (int port : {m_transferPort, BoardPort}) {
+        if (port >= 0 && m_sio.sio_lstatus(port) >= 0)
+            m_sio.sio_close(port);
+    }
+    m_transferPort = -1;
+}
+
+bool UsbLink::linkFailure(const QString& message)
+{
+    closeIfOpen();
+    PortCount = int(serialPortList().size());
+    BoardPort = -1;
+    m_status.setBoardConnected(false);
+    m_messages.message(message, MsgIcon::None, MsgButtons::Ok);
+    return false;
+}
+
+bool UsbLink::failTransfer(const QString& message)
+{
+    m_messages.message(message, MsgIcon::None, MsgButtons::Ok);
+    closeIfOpen();
+    return false;
+}
+
+bool UsbLink::usb_read_range(int first, int last, int blockSize)
+{
+    // A range outside the memory or a block size the frames cannot carry is a caller's
+    // mistake, not a sign of the board: refuse it without touching the board's state.
+    if (!rangeValid(first, last, blockSize)) {
+        m_messages.message(ReadError, MsgIcon::None, MsgButtons::Ok);
+        return false;
+    }
+    m_readBuffer = QByteArray(last + 1, '\0');
+    processEvents();
+    if (!opening())
+        return linkFailure(ReadError);
+
+    for (int a = first; a <= last;) {
+        const int n = frames::blockLength(a, blockSize, last);
+        const QByteArray request = frames::readRequest(a, n);
+        if (m_sio.sio_write(BoardPort, request.constData(), int(request.size())) < 0)
+            return linkFailure(ReadError);
+        wait_ms(m_clock, ReadPauseMs);
+
+        const int replyLength = n + 15;
+        switch (waitForQueue(replyLength, ReplyTimeoutMs)) {
+        case Wait::LinkFailed:
+            return linkFailure(ReadError);
+        case Wait::TimedOut:
+            return failTransfer(QStringLiteral("Read Time Out!"));
+        case Wait::Done:
+            break;
+        }
+        QByteArray reply(replyLength, '\0');
+        const int got = m_sio.sio_read(BoardPort, reply.data(), replyLength);
+        if (got < 0)
+            return linkFailure(ReadError);
+        reply.truncate(got);
+        if (got != replyLength || !frames::readReplyAccepted(reply))
+            return failTransfer(ReadError);
+
+        m_readBuffer.replace(a, n, reply.constData() + 13, n);
+        a += blockSize;
+        if (first == 0)
+            m_progress->setPosition(a);
+    }
+    if (m_sio.sio_close(BoardPort) < 0)
+        return linkFailure(ReadError);
+    m_transferPort = -1;
+    return true;
+}
+
+void UsbLink::usb_read_image(PagerState& state, int first, int last, ProgressSink& progress)
+{
+    ProgressScope scope(m_progress, progress);
+    progress.setMaximum(last - 8);
+    progress.setPosition(first);
+    progress.setBarColor(BarColor::Purple);
+    progress.setPhaseText(QStringLiteral("Reading Now......."));
+    processEvents();
+
+    m_operation.OperationFailed = false;
+    if (!usb_read_range(first, last, TransferBlock)) {
+        m_operation.OperationFailed = true;
+        return;
+    }
+    // Only the range read is replaced: the rest of the image is no part of the answer.
+    for (int a = first; a <= last; ++a)
+        state.image[a] = quint8(m_readBuffer[a]);
+    m_messages.message(QStringLiteral("Read success!"), MsgIcon::None, MsgButtons::Ok);
+}
+
+bool UsbLink::usb_write_image(const PagerImage& image, int first, int last, int blockSize,
+                              ProgressSink& progress)
+{
+    if (!rangeValid(first, last, blockSize)) {
+        m_messages.message(WriteError, MsgIcon::None, MsgButtons::Ok);
+        return false;
+    }
+    if (!opening())
+        return linkFailure(WriteError);
+
+    progress.setMaximum(last - 16);
+    progress.setPosition(first);
+    progress.setBarColor(BarColor::Highlight);
+    progress.setPhaseText(QStringLiteral("Writing Now......."));
+    processEvents();
+
+    for (int a = first; a <= last;) {
+        const int n = frames::blockLength(a, blockSize, last);
+        const QByteArray request = frames::writeRequest(image, a, n);
+        if (m_sio.sio_write(BoardPort, request.constData(), int(request.size())) < 0)
+            return linkFailure(WriteError);
+
+        const int ackLength = frames::WriteAckLength;
+        switch (waitForQueue(ackLength, ReplyTimeoutMs)) {
+        case Wait::LinkFailed:
+            return linkFailure(WriteError);
+        case Wait::TimedOut:
+            return failTransfer(WriteError);
+        case Wait::Done:
+            break;
+        }
+        QByteArray ack(ackLength, '\0');
+        const int got = m_sio.sio_read(BoardPort, ack.data(), ackLength);
+        if (got < 0)
+            return linkFailure(WriteError);
+        ack.truncate(got);
+        if (!frames::writeAckAccepted(ack))
+            return failTransfer(WriteError);
+
+        a += n;
+        progress.setPosition(a);
+    }
+    if (m_sio.sio_close(BoardPort) < 0)
+        return linkFailure(WriteError);
+    m_transferPort = -1;
+    return true;
+}
+
+void UsbLink::usb_verify_image(const PagerImage& image, int first, int last,
+                               ProgressSink& progress)
+{
+    ProgressScope scope(m_progress, progress);
+    progress.setMaximum(last - 16);
+    progress.setPosition(first);
+    progress.setBarColor(BarColor::Purple);
+    progress.setPhaseText(QStringLiteral("Verifying Now....."));
+    processEvents();
+
+    if (!usb_read_range(first, last, TransferBlock))
+        return;
+    for (int a = first; a <= last; ++a) {
+        if (quint8(m_readBuffer[a]) != image[a]) {
+            m_messages.message(QStringLiteral("Verify Error!"), MsgIcon::None, MsgButtons::Ok);
+            m_operation.OperationFailed = true;
+            return;
+        }
+    }
+    if (m_reloadControls)
+        m_reloadControls();
+    m_messages.message(QStringLiteral("Verify Success!"), MsgIcon::None, MsgButtons::Ok);
+}
+
+} // namespace rq517

@@ -1,0 +1,112 @@
+#include "registry/serial_device_registry.h"
+
+#include "registry/registry_access.h"
+
+#include <QFileInfo>
+#include <QSerialPortInfo>
+#include <algorithm>
+
+namespace rq517 {
+
+namespace {
+
+const QString SerialCommKey = QStringLiteral("HARDWARE\\DEVICEMAP\\SERIALCOMM");
+
+bool isSerialCommKey(RegHandle root, const QString& subKey)
+{
+    QString sub = subKey;
+    while (sub.endsWith(QLatin1Char('\\')))
+        sub.chop(1);
+    return root == clsRegistryAccess::HKEY_LOCAL_MACHINE &&
+           sub.compare(SerialCommKey, Qt::CaseInsensitive) == 0;
+}
+
+bool isRoot(RegHandle h) { return h >= 0x80000000u && h <= 0x80000006u; }
+
+} // namespace
+
+QStringList SerialDeviceRegistry::currentDevices()
+{
+    QStringList paths;
+    if (m_includeSystemPorts) {
+        for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+            paths << info.systemLocation();
+    }
+    const QString extra = qEnvironmentVariable("RQ517_EXTRA_PORTS");
+    for (const QString& p : extra.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        // A board that was unplugged (its pseudo-terminal gone) drops out of the list.
+        if (QFileInfo::exists(p))
+            paths << p;
+    }
+    paths.removeDuplicates();
+    m_numbers.assign(paths);
+    std::sort(paths.begin(), paths.end(), [this](const QString& a, const QString& b) {
+        return m_numbers.known(a) < m_numbers.known(b);
+    });
+    return paths;
+}
+
+long SerialDeviceRegistry::openKey(RegHandle root, const QString& subKey, RegHandle* key)
+{
+    if (!isRoot(root))
+        return RegStatus::InvalidHandle;
+    std::vector<Entry> entries;
+    if (isSerialCommKey(root, subKey)) {
+        for (const QString& p : currentDevices()) {
+            QByteArray data = "COM" + QByteArray::number(m_numbers.known(p));
+            data.append('\0');
+            entries.push_back({p.toLatin1(), data});
+        }
+    } else if (!subKey.isEmpty()) {
+        return RegStatus::FileNotFound;
+    }
+    const RegHandle h = m_next++;
+    m_open.insert(h, std::move(entries));
+    *key = h;
+    return RegStatus::Success;
+}
+
+long SerialDeviceRegistry::openKeyRead(RegHandle root, const QString& subKey, RegHandle* key)
+{
+    return openKey(root, subKey, key);
+}
+
+long SerialDeviceRegistry::enumValue(RegHandle key, quint32 index, int nameChars, int dataBytes,
+                                     RegEnumEntry* entry)
+{
+    auto it = m_open.find(key);
+    if (it == m_open.end())
+        return RegStatus::InvalidHandle;
+    if (index >= it->size())
+        return RegStatus::NoMoreItems;
+    const Entry& e = (*it)[index];
+    if (e.name.size() >= nameChars || e.data.size() > dataBytes)
+        return RegStatus::MoreData;
+    *entry = {e.name, RegType::Sz, e.data};
+    return RegStatus::Success;
+}
+
+long SerialDeviceRegistry::queryValue(RegHandle key, const QString& name, int dataBytes,
+                                      quint32* type, QByteArray* data)
+{
+    auto it = m_open.find(key);
+    if (it == m_open.end())
+        return RegStatus::InvalidHandle;
+    for (const Entry& e : *it) {
+        if (QString::fromLatin1(e.name) != name)
+            continue;
+        if (e.data.size() > dataBytes)
+            return RegStatus::MoreData;
+        *type = RegType::Sz;
+        *data = e.data;
+        return RegStatus::Success;
+    }
+    return RegStatus::FileNotFound;
+}
+
+long SerialDeviceRegistry::closeKey(RegHandle key)
+{
+    return m_open.remove(key) > 0 ? RegStatus::Success : RegStatus::InvalidHandle;
+}
+
+} // namespace rq517
