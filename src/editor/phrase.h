@@ -52,11 +52,4 @@ bool isValidPhraseText(const QString& text);
 // reaches into the next one or past the end of the image.
 EntryResult phraseKeyRelease(PagerImage& image, int p, const QString& text);
 
-// Whether the ten phrase fields and their labels are enabled, from the state of the
-// check box "External Phrase Enable".
-inline bool phraseFieldsEnabled(bool externalPhraseChecked)
-{
-    return externalPhraseChecked;
-}
-
 } // namespace rq517
