@@ -49,7 +49,8 @@ bool isValidPhraseText(const QString& text);
 // Key release in txtPhrase(p): stores the whole field text as codes padded with blanks,
 // or refuses it when a character has no code (the window then restores all ten fields
 // with read_phrase). Only the first twelve characters are stored, so a phrase never
-// reaches into the next one or past the end of the image.
+// reaches into the next one or past the end of the image. An empty text stores twelve
+// blanks (a key released in a field just entered and so emptied).
 EntryResult phraseKeyRelease(PagerImage& image, int p, const QString& text);
 
 } // namespace rq517
