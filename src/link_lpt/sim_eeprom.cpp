@@ -95,49 +95,53 @@ void SimEeprom::stopCondition()
     m_memoryDrivesLow = false;
 }
 
+// m_bit counts the rising clock edges of the current byte: 1 to 8 carry its bits, 9 is
+// the acknowledge clock. Whoever sends changes the data line while the clock is low.
 void SimEeprom::clockRises()
 {
     const int sample = dataLineLow() ? 0 : 1;
-    if (m_mode == Mode::Receive && m_bit < 8)
-        m_shift = quint8((m_shift << 1) | sample);
-    else if (m_mode == Mode::Transmit && m_bit == 8)
-        m_pcAcked = sample == 0;
+    if (m_mode == Mode::Receive) {
+        if (m_bit < 8)
+            m_shift = quint8((m_shift << 1) | sample);
+        ++m_bit;
+    } else if (m_mode == Mode::Transmit) {
+        if (m_bit == 8)
+            m_pcAcked = sample == 0;
+        ++m_bit;
+    }
 }
 
 void SimEeprom::clockFalls()
 {
     if (m_mode == Mode::Receive) {
-        if (m_bit < 8) {
-            if (++m_bit == 8) {
-                const bool ack = byteReceived(m_shift);
-                m_events.push_back({BusEvent::ToMemory, m_shift, ack});
-                m_memoryDrivesLow = ack;
+        if (m_bit == 8) {
+            const bool ack = byteReceived(m_shift);
+            m_events.push_back({BusEvent::ToMemory, m_shift, ack});
+            m_memoryDrivesLow = ack;
+        } else if (m_bit == 9) {
+            m_memoryDrivesLow = false;
+            m_bit = 0;
+            m_shift = 0;
+            if (m_phase == Phase::ReadStart) {
+                m_mode = Mode::Transmit;
+                loadNextByte();
             }
-            return;
-        }
-        // End of the acknowledge clock.
-        m_memoryDrivesLow = false;
-        m_bit = 0;
-        m_shift = 0;
-        if (m_phase == Phase::ReadStart) {
-            m_mode = Mode::Transmit;
-            loadNextByte();
         }
         return;
     }
     if (m_mode == Mode::Transmit) {
-        if (m_bit < 8) {
-            ++m_bit;
-            // Put the next bit out, or let go of the line for the PC's acknowledge.
-            m_memoryDrivesLow = m_bit < 8 && !(m_out & (0x80 >> m_bit));
-            return;
-        }
-        m_events.push_back({BusEvent::FromMemory, m_out, m_pcAcked});
-        if (m_pcAcked) {
-            loadNextByte();
-        } else {
-            m_mode = Mode::Idle;
-            m_memoryDrivesLow = false;
+        if (m_bit >= 1 && m_bit < 8) {
+            m_memoryDrivesLow = !(m_out & (0x80 >> m_bit));
+        } else if (m_bit == 8) {
+            m_memoryDrivesLow = false; // the PC's acknowledge
+        } else if (m_bit == 9) {
+            m_events.push_back({BusEvent::FromMemory, m_out, m_pcAcked});
+            if (m_pcAcked) {
+                loadNextByte();
+            } else {
+                m_mode = Mode::Idle;
+                m_memoryDrivesLow = false;
+            }
         }
     }
 }
