@@ -1,0 +1,186 @@
+#include "ui/form2.h"
+
+#include "ui/twips.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+namespace rq517 {
+
+namespace {
+
+QLabel* capcodeLabel(QWidget* parent, const char* name, const QString& caption, QRect geometry)
+{
+    auto* l = new QLabel(caption, parent);
+    l->setObjectName(name);
+    l->setGeometry(geometry);
+    l->setFrameShape(QFrame::Box);
+    l->setStyleSheet("QLabel { color: cyan; background-color: teal; font: bold 12pt; }");
+    l->hide();
+    return l;
+}
+
+} // namespace
+
+Form2::Form2(Programmer& programmer, PagerState& state, const SeriesSettings& series,
+             MessageService& messages, Hooks hooks, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      m_programmer(programmer), m_state(state), m_series(series), m_messages(messages),
+      m_hooks(std::move(hooks))
+{
+    setObjectName("Form2");
+    setWindowTitle("Pager Program");
+    setModal(true);
+    setFixedSize(twipsToPixels(5205), twipsToPixels(3975 - 405)); // less the title bar
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(192, 192, 192));
+    setPalette(pal);
+
+    m_lblAuto1 = capcodeLabel(this, "lblAuto1", " 1st capcode : ", twipsRect(588, 252, 4080, 312));
+    m_lblAuto2 = capcodeLabel(this, "lblAuto2", " 2nd capcode : ", twipsRect(588, 696, 4080, 312));
+
+    m_label1 = new QLabel(this);
+    m_label1->setObjectName("Label1");
+    m_label1->setGeometry(twipsRect(588, 1128, 4068, 408));
+    m_label1->setStyleSheet("QLabel { color: white; font: bold 18pt; }");
+
+    m_pb1 = new QProgressBar(this);
+    m_pb1->setObjectName("PB1");
+    m_pb1->setGeometry(twipsRect(588, 1692, 4080, 312));
+    m_pb1->setTextVisible(false);
+    m_pb1->setRange(0, 256);
+    m_pb1->setValue(0);
+    setBarColor(BarColor::Purple);
+
+    m_cmdWrite = new QPushButton("Write", this);
+    m_cmdWrite->setObjectName("cmdWrite");
+    m_cmdWrite->setGeometry(twipsRect(1164, 2976, 1116, 432));
+    m_cmdWrite->hide();
+    m_cmdWrite->setAutoDefault(false);
+    connect(m_cmdWrite, &QPushButton::clicked, this, &Form2::cmdWrite_Click);
+
+    m_cmdExit = new QPushButton("Exit", this);
+    m_cmdExit->setObjectName("cmdExit");
+    m_cmdExit->setGeometry(twipsRect(3000, 2976, 1116, 432));
+    m_cmdExit->hide();
+    m_cmdExit->setAutoDefault(false);
+    connect(m_cmdExit, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void Form2::setMaximum(int max) { m_pb1->setMaximum(std::max(max, 1)); }
+
+void Form2::setPosition(int pos)
+{
+    // Some transfers end past the maximum (248 of 247): a full bar says the same.
+    m_pb1->setValue(std::clamp(pos, m_pb1->minimum(), m_pb1->maximum()));
+}
+
+void Form2::setBarColor(BarColor color)
+{
+    QPalette pal = m_pb1->palette();
+    pal.setColor(QPalette::Highlight, color == BarColor::Purple
+                                          ? QColor(128, 0, 128)
+                                          : QApplication::palette().color(QPalette::Highlight));
+    m_pb1->setPalette(pal);
+}
+
+void Form2::setPhaseText(const QString& text) { m_label1->setText(text); }
+
+void Form2::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    // Run once the window is on screen, inside its own modal loop.
+    QTimer::singleShot(0, this, &Form2::runOperation);
+}
+
+void Form2::closeEvent(QCloseEvent* event)
+{
+    // A transfer, once started, runs to its end before the window closes.
+    if (m_running) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void Form2::reject()
+{
+    if (!m_running)
+        QDialog::reject();
+}
+
+void Form2::runOperation()
+{
+    m_running = true;
+    bool stayOpen = false;
+    switch (m_programmer.op().OperationKind) {
+    case 0:
+        runRead();
+        break;
+    case 1:
+        if (m_hooks.isModifyMode && m_hooks.isModifyMode()) {
+            m_messages.message("Modify Mode can not write! Please check!", MsgIcon::Warning);
+            break;
+        }
+        m_lblAuto1->setVisible(m_series.AutoIncrease1);
+        m_lblAuto2->setVisible(m_series.AutoIncrease2);
+        if (m_series.AutoIncrease1 || m_series.AutoIncrease2) {
+            m_cmdWrite->show();
+            m_cmdExit->show();
+            stayOpen = true;
+            break;
+        }
+        runWrite();
+        break;
+    default:
+        m_programmer.verify_image(m_state.image, *this);
+        break;
+    }
+    m_running = false;
+    if (!stayOpen)
+        accept();
+}
+
+void Form2::runRead()
+{
+    m_programmer.read_image(m_state, *this);
+    if (m_programmer.op().OperationFailed)
+        return;
+    m_state.ImageLoaded = true;
+    const ReadRange range = rangeAfterRead(m_state.image);
+    if (range.multiplier)
+        m_state.PllMultiplier = *range.multiplier;
+    if (range.index && m_hooks.selectRange)
+        m_hooks.selectRange(*range.index);
+    if (m_hooks.init_ctl)
+        m_hooks.init_ctl();
+}
+
+void Form2::runWrite() { m_programmer.writeThenVerify(m_state.image, *this); }
+
+void Form2::cmdWrite_Click()
+{
+    m_cmdWrite->setEnabled(false);
+    m_cmdExit->setEnabled(false);
+    m_running = true;
+    const QString c1 = m_hooks.capcodeText ? m_hooks.capcodeText(0) : QString();
+    const QString c2 = m_hooks.capcodeText ? m_hooks.capcodeText(1) : QString();
+    m_lblAuto1->setText(" 1st capcode : " + c1);
+    m_lblAuto2->setText(" 2nd capcode : " + c2);
+    if (seriesWrite(m_programmer, m_state, m_series, m_messages, *this) && m_hooks.capcodesChanged)
+        m_hooks.capcodesChanged();
+    m_running = false;
+    m_cmdWrite->setEnabled(true);
+    m_cmdExit->setEnabled(true);
+}
+
+} // namespace rq517

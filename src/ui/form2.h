@@ -1,0 +1,74 @@
+#pragma once
+
+#include "common/message_service.h"
+#include "common/progress.h"
+#include "image/pager_state.h"
+#include "operations/programmer.h"
+#include "operations/series.h"
+
+#include <QDialog>
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace rq517 {
+
+// The modal progress window "Pager Program": runs the command's transfer once each time
+// it is shown, and is the station of a production series.
+class Form2 : public QDialog, public ProgressSink {
+    Q_OBJECT
+public:
+    // What the window needs of the main window.
+    struct Hooks {
+        std::function<bool()> isModifyMode;
+        // Selects an entry of cboDefault while ImageLoaded is set (the range handler then
+        // only clears the flag).
+        std::function<void(int)> selectRange;
+        std::function<void()> init_ctl;
+        // txtAddr(n) as the main window shows it.
+        std::function<QString(int)> capcodeText;
+        // The capcodes of the image changed; the main window shows them again.
+        std::function<void()> capcodesChanged;
+    };
+
+    Form2(Programmer& programmer, PagerState& state, const SeriesSettings& series,
+          MessageService& messages, Hooks hooks, QWidget* parent = nullptr);
+
+    void setMaximum(int max) override;
+    void setPosition(int pos) override;
+    void setBarColor(BarColor color) override;
+    void setPhaseText(const QString& text) override;
+
+    bool isRunning() const { return m_running; }
+    // One write of the series (the Write button).
+    void cmdWrite_Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void runOperation();
+    void runRead();
+    void runWrite();
+
+    Programmer& m_programmer;
+    PagerState& m_state;
+    const SeriesSettings& m_series;
+    MessageService& m_messages;
+    Hooks m_hooks;
+    bool m_started = false;
+    bool m_running = false;
+
+    QLabel* m_lblAuto1;
+    QLabel* m_lblAuto2;
+    QLabel* m_label1;
+    QProgressBar* m_pb1;
+    QPushButton* m_cmdWrite;
+    QPushButton* m_cmdExit;
+};
+
+} // namespace rq517

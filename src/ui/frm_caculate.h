@@ -1,0 +1,37 @@
+#pragma once
+
+#include "common/message_service.h"
+#include "image/pager_image.h"
+
+#include <QDialog>
+#include <functional>
+
+class QLineEdit;
+
+namespace rq517 {
+
+// The calculator of a series start address: 1st address + count x step, applied as the
+// 1st capcode.
+class FrmCaculate : public QDialog {
+    Q_OBJECT
+public:
+    // firstCapcodeText: the main window's txtAddr(0). setFirstCapcodeText puts the applied
+    // result into that field.
+    FrmCaculate(PagerImage& image, int increaseStep, const QString& firstCapcodeText,
+                MessageService& messages, std::function<void(const QString&)> setFirstCapcodeText,
+                QWidget* parent = nullptr);
+
+    void calculate();
+    void apply();
+
+private:
+    PagerImage& m_image;
+    int m_step;
+    MessageService& m_messages;
+    std::function<void(const QString&)> m_setFirst;
+    QLineEdit* m_txtAddr;
+    QLineEdit* m_text1;
+    QLineEdit* m_txtResult;
+};
+
+} // namespace rq517
