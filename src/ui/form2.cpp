@@ -1,5 +1,6 @@
 #include "ui/form2.h"
 
+#include "editor/capcode.h"
 #include "ui/twips.h"
 
 #include <QApplication>
@@ -176,8 +177,13 @@ void Form2::cmdWrite_Click()
     const QString c2 = m_hooks.capcodeText ? m_hooks.capcodeText(1) : QString();
     m_lblAuto1->setText(" 1st capcode : " + c1);
     m_lblAuto2->setText(" 2nd capcode : " + c2);
-    if (seriesWrite(m_programmer, m_state, m_series, m_messages, *this) && m_hooks.capcodesChanged)
-        m_hooks.capcodesChanged();
+    const qint32 before[2] = {capcodeValue(m_state.image, 0), capcodeValue(m_state.image, 1)};
+    seriesWrite(m_programmer, m_state, m_series, m_messages, *this);
+    for (int n = 0; n < 2; ++n) {
+        const qint32 now = capcodeValue(m_state.image, n);
+        if (now != before[n] && m_hooks.setCapcodeText)
+            m_hooks.setCapcodeText(n, QString::number(now));
+    }
     m_running = false;
     m_cmdWrite->setEnabled(true);
     m_cmdExit->setEnabled(true);

@@ -29,8 +29,8 @@ public:
         std::function<void()> init_ctl;
         // txtAddr(n) as the main window shows it.
         std::function<QString(int)> capcodeText;
-        // The capcodes of the image changed; the main window shows them again.
-        std::function<void()> capcodesChanged;
+        // A series advanced capcode n: txtAddr(n) shows the new value in plain decimal.
+        std::function<void(int, const QString&)> setCapcodeText;
     };
 
     Form2(Programmer& programmer, PagerState& state, const SeriesSettings& series,

@@ -1,0 +1,215 @@
+#include "ui/pager_commands.h"
+
+#include "image/band_defaults.h"
+#include "image/table_file.h"
+#include "ui/form1.h"
+#include "ui/form2.h"
+#include "ui/frm_caculate.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace rq517 {
+
+PagerCommands::PagerCommands(Form1& form, Programmer& programmer, MessageService& messages,
+                             QObject* parent)
+    : QObject(parent), m_form(form), m_programmer(programmer), m_messages(messages)
+{
+}
+
+void PagerCommands::attach()
+{
+    Form1Commands c;
+    c.open = [this] { open(); };
+    c.save = [this] { save(); };
+    c.saveAs = [this] { saveAs(); };
+    c.read = [this] { read(); };
+    c.write = [this] { write(); };
+    c.verify = [this] { verify(); };
+    c.openDefaultTable = [this](const QString& path) { openDefaultTable(path); };
+    m_form.setCommands(std::move(c));
+
+    if (auto* opt1 = m_form.findChild<QCheckBox*>("optAuto1"))
+        connect(opt1, &QCheckBox::toggled, this, [this](bool on) { m_series.AutoIncrease1 = on; });
+    if (auto* opt2 = m_form.findChild<QCheckBox*>("optAuto2"))
+        connect(opt2, &QCheckBox::toggled, this, [this](bool on) { m_series.AutoIncrease2 = on; });
+    if (auto* cbo = m_form.findChild<QComboBox*>("cboIncrease")) {
+        connect(cbo, &QComboBox::currentIndexChanged, this, [this](int index) {
+            m_series.IncreaseStep = index == 0 ? 1 : 8;
+            m_form.setIncreaseStep(m_series.IncreaseStep);
+        });
+        m_series.IncreaseStep = cbo->currentIndex() <= 0 ? 1 : 8;
+    }
+    if (auto* calc = m_form.findChild<QPushButton*>("Command1"))
+        connect(calc, &QPushButton::clicked, this, &PagerCommands::showCalculator);
+}
+
+void PagerCommands::runCommand(int kind)
+{
+    m_form.focusTabBack();
+    m_programmer.op().OperationKind = kind;
+    QCoreApplication::processEvents();
+    PagerState& state = m_form.state();
+    if (state.FreqRefused) {
+        state.FreqRefused = false;
+    } else {
+        Form2::Hooks hooks;
+        hooks.isModifyMode = [this] { return m_form.mode() == EditMode::Modify; };
+        hooks.selectRange = [this](int index) {
+            if (auto* cbo = m_form.findChild<QComboBox*>("cboDefault"))
+                cbo->setCurrentIndex(index);
+        };
+        hooks.init_ctl = [this] { m_form.init_ctl(); };
+        hooks.capcodeText = [this](int n) {
+            auto* e = m_form.findChild<QLineEdit*>(QString("txtAddr_%1").arg(n));
+            return e ? e->text() : QString();
+        };
+        hooks.setCapcodeText = [this](int n, const QString& text) {
+            if (auto* e = m_form.findChild<QLineEdit*>(QString("txtAddr_%1").arg(n)))
+                e->setText(text);
+        };
+        Form2 dialog(m_programmer, state, m_series, m_messages, std::move(hooks), &m_form);
+        if (onProgressShown)
+            QTimer::singleShot(0, &dialog, [this, &dialog] { onProgressShown(dialog); });
+        dialog.exec();
+    }
+    m_programmer.releaseLinesIfLpt();
+}
+
+void PagerCommands::captionUpdate()
+{
+    const QString caption = m_form.windowTitle();
+    const qsizetype bracket = caption.indexOf('[');
+    const QString path = m_form.currentTablePath();
+    if (bracket >= 0)
+        m_form.setWindowTitle(caption.left(bracket + 1) + path + "]");
+    else
+        m_form.setWindowTitle(caption + " - [" + path + "]");
+}
+
+bool PagerCommands::loadTable(const QString& path)
+{
+    // The whole file is read and checked before anything is replaced.
+    const auto content = readTableFile(path);
+    if (!content)
+        return false;
+    PagerState& state = m_form.state();
+    auto* cboDefault = m_form.findChild<QComboBox*>("cboDefault");
+    state.image = content->image;
+    if (content->rangeIndex) {
+        state.ImageLoaded = true;
+        if (cboDefault)
+            cboDefault->setCurrentIndex(*content->rangeIndex);
+    }
+    if (content->PllMultiplier)
+        state.PllMultiplier = *content->PllMultiplier;
+    const DetectedRange d = detect_range(state.image, LoadedFrom::TableFile);
+    if (d.multiplier)
+        state.PllMultiplier = *d.multiplier;
+    if (d.index && cboDefault) {
+        // A range byte that disagrees with the image's own frequency bytes must not
+        // bring in the range's default frequency either: the file's image wins.
+        state.ImageLoaded = true;
+        cboDefault->setCurrentIndex(*d.index);
+    }
+    m_form.init_ctl();
+    return true;
+}
+
+void PagerCommands::open()
+{
+    QCoreApplication::processEvents();
+    PagerState& state = m_form.state();
+    if (state.FreqRefused) {
+        state.FreqRefused = false;
+        return;
+    }
+    QString path;
+    if (UseCurrentPath) {
+        path = m_form.currentTablePath();
+    } else {
+        m_form.focusTabBack();
+        for (;;) {
+            path = m_messages.openFileName(m_form.appFolder(), TableFilter);
+            if (path.isEmpty())
+                return;
+            if (QFileInfo::exists(path))
+                break;
+            m_messages.message("This file is not exit!", MsgIcon::Warning);
+        }
+        m_form.setCurrentTablePath(path);
+    }
+    if (loadTable(path))
+        captionUpdate();
+}
+
+void PagerCommands::save()
+{
+    UseCurrentPath = true;
+    saveAs();
+    UseCurrentPath = false;
+}
+
+void PagerCommands::saveAs()
+{
+    QCoreApplication::processEvents();
+    PagerState& state = m_form.state();
+    if (state.FreqRefused) {
+        state.FreqRefused = false;
+        return;
+    }
+    QString path;
+    if (UseCurrentPath) {
+        path = m_form.currentTablePath();
+    } else {
+        m_form.focusTabBack();
+        for (;;) {
+            path = m_messages.saveFileName(m_form.appFolder(), TableFilter);
+            if (path.isEmpty())
+                return;
+            if (!QFileInfo::exists(path))
+                break;
+            const MsgAnswer a = m_messages.message(
+                "This file is arealy exist ! \nAre you sure overwrite this file?", MsgIcon::None,
+                MsgButtons::YesNo);
+            if (a == MsgAnswer::Yes)
+                break;
+        }
+        m_form.setCurrentTablePath(path);
+    }
+    QString why;
+    const quint8 range = quint8(state.rangeIndex < 0 ? 0 : state.rangeIndex);
+    if (!writeTableFile(path, state.image, range, state.PllMultiplier, &why)) {
+        // A save that failed must never look like one that worked.
+        m_messages.message("This file can not be saved!\n" + path + "\n" + why, MsgIcon::Warning);
+        return;
+    }
+    captionUpdate();
+}
+
+void PagerCommands::openDefaultTable(const QString& path)
+{
+    m_form.setCurrentTablePath(path);
+    UseCurrentPath = true;
+    open();
+    UseCurrentPath = false;
+}
+
+void PagerCommands::showCalculator()
+{
+    auto* addr0 = m_form.findChild<QLineEdit*>("txtAddr_0");
+    FrmCaculate calc(m_form.state().image, m_series.IncreaseStep, addr0 ? addr0->text() : QString(),
+                     m_messages, [addr0](const QString& text) {
+                         if (addr0)
+                             addr0->setText(text);
+                     },
+                     &m_form);
+    calc.exec();
+}
+
+} // namespace rq517

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "common/message_service.h"
+#include "common/operation_state.h"
+#include "operations/programmer.h"
+#include "operations/series.h"
+
+#include <QObject>
+#include <functional>
+
+namespace rq517 {
+
+class Form1;
+class Form2;
+
+// The main window's commands that move the image as a whole: Read, Write and Verify
+// through the progress window, the production series settings and calculator, and the
+// table files (Open, Save, Save As, and default.tbl at start-up).
+class PagerCommands : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* TableFilter = "Table files (*.tbl)|*.tbl";
+
+    PagerCommands(Form1& form, Programmer& programmer, MessageService& messages,
+                  QObject* parent = nullptr);
+
+    // Hooks the commands into the window's menus and controls.
+    void attach();
+
+    void read() { runCommand(0); }
+    void write() { runCommand(1); }
+    void verify() { runCommand(2); }
+    void open();
+    void save();
+    void saveAs();
+    void openDefaultTable(const QString& path);
+    void showCalculator();
+
+    SeriesSettings& series() { return m_series; }
+    bool UseCurrentPath = false;
+
+    // Called with the progress window once it is shown (tests drive a series through it).
+    std::function<void(Form2&)> onProgressShown;
+
+private:
+    void runCommand(int kind);
+    void captionUpdate();
+    bool loadTable(const QString& path);
+
+    Form1& m_form;
+    Programmer& m_programmer;
+    MessageService& m_messages;
+    SeriesSettings m_series;
+};
+
+} // namespace rq517
