@@ -15,7 +15,10 @@ LptLink::LptLink(PortIO& io, Clock& clock, MessageService& messages, OperationSt
 {
 }
 
-void LptLink::writeData(quint8 value) { m_io.Out32(LptDataPort, value); }
+void LptLink::writeData(quint8 value)
+{
+    m_io.Out32(LptDataPort, value);
+}
 
 void LptLink::clock_low()
 {
@@ -89,7 +92,10 @@ void LptLink::calibrate_delay()
     DelayLoops = qMax<qint32>(1, (counter + 500) / 1000);
 }
 
-void LptLink::wait_ms(int n) { rq517::wait_ms(m_clock, n); }
+void LptLink::wait_ms(int n)
+{
+    rq517::wait_ms(m_clock, n);
+}
 
 bool LptLink::lpt_probe(quint16 base)
 {

@@ -8,7 +8,10 @@ constexpr int PageSize = 8;
 constexpr int AddressingAttempts = 10;
 constexpr quint8 NoAcknowledge = 255;
 
-quint8 writeControlByte(int address) { return quint8(0xA0 | ((address & 0x700) >> 7)); }
+quint8 writeControlByte(int address)
+{
+    return quint8(0xA0 | ((address & 0x700) >> 7));
+}
 
 bool validRange(int first, int last)
 {
@@ -89,8 +92,7 @@ void LptLink::fail(const QString& message)
     m_operation.OperationFailed = true;
 }
 
-void LptLink::lpt_write_image(const PagerImage& image, int first, int last,
-                              ProgressSink& progress)
+void LptLink::lpt_write_image(const PagerImage& image, int first, int last, ProgressSink& progress)
 {
     if (!validRange(first, last) || !lpt_find_port()) {
         m_operation.OperationFailed = true;
@@ -170,8 +172,7 @@ void LptLink::lpt_read_image(PagerState& state, int first, int last, ProgressSin
     m_messages.message(QStringLiteral("Read success!"));
 }
 
-void LptLink::lpt_verify_image(const PagerImage& image, int first, int last,
-                               ProgressSink& progress)
+void LptLink::lpt_verify_image(const PagerImage& image, int first, int last, ProgressSink& progress)
 {
     if (!validRange(first, last)) {
         m_operation.OperationFailed = true;

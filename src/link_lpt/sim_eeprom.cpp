@@ -25,7 +25,10 @@ void SimEeprom::setContents(const PagerImage& image)
         m_memory[size_t(address)] = value;
 }
 
-bool SimEeprom::dataLineLow() const { return (m_data & LptDataBit) || m_memoryDrivesLow; }
+bool SimEeprom::dataLineLow() const
+{
+    return (m_data & LptDataBit) || m_memoryDrivesLow;
+}
 
 quint8 SimEeprom::Inp32(quint16 address)
 {

@@ -51,7 +51,10 @@ public:
     // Control bytes refused after each page write before the memory answers again.
     void setBusyPolls(int polls) { m_busyPolls = polls; }
     // After this many acknowledged control bytes the memory falls silent (-1: never).
-    void setDropOutAfter(int acknowledgedControlBytes) { m_dropOutAfter = acknowledgedControlBytes; }
+    void setDropOutAfter(int acknowledgedControlBytes)
+    {
+        m_dropOutAfter = acknowledgedControlBytes;
+    }
     // The cell holds value from now on, whatever is written to it.
     void setStuckByte(int address, quint8 value);
 

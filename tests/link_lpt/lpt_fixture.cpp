@@ -34,6 +34,9 @@ Events fromFirstStart(const Events& events)
     return Events(it, events.end());
 }
 
-QString describe(const Events& events) { return SimEeprom::describe(events); }
+QString describe(const Events& events)
+{
+    return SimEeprom::describe(events);
+}
 
 } // namespace rq517::test

@@ -72,8 +72,9 @@ void TestEepromBus::sendByte()
     f.link.bus_start();
     f.sim.clearWrites();
     QCOMPARE(f.link.send_byte(quint8(value)), acked);
-    QCOMPARE(describe(f.sim.events()),
-             QString("S %1%2").arg(value, 2, 16, QLatin1Char('0')).toUpper().arg(acked ? '+' : '-'));
+    QCOMPARE(
+        describe(f.sim.events()),
+        QString("S %1%2").arg(value, 2, 16, QLatin1Char('0')).toUpper().arg(acked ? '+' : '-'));
     // Eight bits and the acknowledge clock: each bit sets the data line, raises and drops
     // the clock; the byte ends with the clock low and the data line released.
     QCOMPARE(f.sim.writes().size(), size_t(9 * 3));
@@ -115,8 +116,8 @@ void TestEepromBus::randomAndSequentialRead()
     const PagerImage expected = patternImage(3);
     QCOMPARE(readBytes(f, 0x42, 1), QList<int>{expected[0x42]});
     // The sequential read runs over block boundaries and wraps at the end of the memory.
-    QCOMPARE(readBytes(f, 0xFD, 5),
-             (QList<int>{expected[0xFD], expected[0xFE], expected[0xFF], expected[0], expected[1]}));
+    QCOMPARE(readBytes(f, 0xFD, 5), (QList<int>{expected[0xFD], expected[0xFE], expected[0xFF],
+                                                expected[0], expected[1]}));
     const QString trace = describe(f.sim.events());
     const QString tail = describe({{SimEeprom::BusEvent::FromMemory, expected[0], true},
                                    {SimEeprom::BusEvent::FromMemory, expected[1], false},

@@ -194,8 +194,8 @@ void TestLptSignalling::findPort_data()
     QTest::newRow("board on 0x278") << 0x278 << true << true << 0x278 << QList<int>{0x378, 0x278};
     QTest::newRow("board on 0x3BC") << 0x3BC << true << true << 0x3BC << all;
     // The probe sees the board's lines; an empty board still answers.
-    QTest::newRow("empty board on 0x278") << 0x278 << false << true << 0x278
-                                          << QList<int>{0x378, 0x278};
+    QTest::newRow("empty board on 0x278")
+        << 0x278 << false << true << 0x278 << QList<int>{0x378, 0x278};
     QTest::newRow("no board") << 0 << true << false << 0x378 << all;
 }
 

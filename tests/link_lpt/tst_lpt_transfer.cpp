@@ -9,7 +9,10 @@ namespace {
 
 using Kind = SimEeprom::BusEvent::Kind;
 
-QString hex(int value) { return QString("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper(); }
+QString hex(int value)
+{
+    return QString("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
+}
 
 QString repeat(const QString& piece, int times)
 {
@@ -29,7 +32,10 @@ QString pageTrace(const PagerImage& image, int page)
 }
 
 // Start, write control byte, word address, repeated start, read control byte.
-QString readOpening(int address) { return "S A0+ " + hex(address) + "+ S A1+"; }
+QString readOpening(int address)
+{
+    return "S A0+ " + hex(address) + "+ S A1+";
+}
 
 // The three stops of one probe that found the board at the first base.
 const QString SearchAt378 = "P P P";
@@ -113,8 +119,8 @@ void TestLptTransfer::writePolling()
     QCOMPARE(f.messages.texts(), failed ? QStringList{"Write error!"} : QStringList{});
     QCOMPARE(f.sim.pagesWritten(), pages);
     // The second page waits out the first page's write cycle.
-    const QString secondPage = "P " + repeat("S A0-", busyPolls) + (busyPolls ? " " : "")
-                               + pageTrace(image, 8).mid(2);
+    const QString secondPage =
+        "P " + repeat("S A0-", busyPolls) + (busyPolls ? " " : "") + pageTrace(image, 8).mid(2);
     const QString trace = describe(f.sim.events());
     if (failed) {
         QVERIFY2(trace.endsWith("P " + repeat("S A0-", 10)), qPrintable(trace));
@@ -244,8 +250,8 @@ void TestLptTransfer::readFailsAtBlock128()
     QCOMPARE(state.image, before);
     QCOMPARE(countEvents(f.sim.events(), Kind::FromMemory), 128);
     QCOMPARE(countEvents(f.sim.events(), Kind::Stop), 0);
-    QVERIFY(describe(f.sim.events()).endsWith("r" + hex(patternImage(10)[127]) + "- "
-                                              + repeat("S A0-", 10)));
+    QVERIFY(describe(f.sim.events())
+                .endsWith("r" + hex(patternImage(10)[127]) + "- " + repeat("S A0-", 10)));
 }
 
 void TestLptTransfer::readWithoutPager_data()
