@@ -67,7 +67,8 @@ public:
     // writes 8-byte pages with acknowledge polling; failure shows "Write error!".
     void lpt_write_image(const PagerImage& image, int first, int last, ProgressSink& progress);
     // Reads block by block into state.image, which changes only when the whole read
-    // succeeded ("Read success!"); otherwise "Read error!".
+    // succeeded ("Read success!"); otherwise "Read error!". Read and verify use the port
+    // selected last and fail with "Read error!" when that port shows no board.
     void lpt_read_image(PagerState& state, int first, int last, ProgressSink& progress);
     // Reads first to last back in one sequential read and compares every byte:
     // "Verify Success!" or "Verify Error!" ("Read error!" when the memory never answers).

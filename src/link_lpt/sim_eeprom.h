@@ -16,7 +16,8 @@ namespace rq517 {
 // memory answers to control bytes 1010xxxx, takes 8-byte page writes that wrap within
 // the page, commits a page at the stop condition and then refuses its control byte for
 // a set number of polls, and serves random and sequential reads. Every other address
-// reads 0xFF, like a port with no board. Used by the tests and the try-it-out build.
+// reads 0xFF, like a port with no board. Stands in for the board in tests and in runs
+// without a printer port.
 class SimEeprom : public PortIO {
 public:
     static constexpr int Size = 256;
