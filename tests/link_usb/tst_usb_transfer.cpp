@@ -1,0 +1,324 @@
+#include "link_fixture.h"
+#include "link_usb/board_frames.h"
+
+#include <QTest>
+
+using namespace rq517;
+using namespace rq517::test;
+
+namespace {
+constexpr int Com = LinkFixture::BoardCom;
+using Op = SimSerialOps::Op;
+
+// A failure the tests can put on the simulated board or serial layer.
+struct Trouble {
+    BoardFault fault = BoardFault::None;
+    QByteArray noise;
+    int hangupAfter = -1;
+    int failingOp = -1;
+    bool noBoard = false;
+};
+
+void apply(LinkFixture& f, const Trouble& t)
+{
+    f.board.setMemoryFault(t.fault);
+    f.board.setNoise(t.noise);
+    f.board.setHangupAfter(t.hangupAfter);
+    if (t.failingOp >= 0)
+        f.sio.failOp(Com, Op(t.failingOp));
+    if (t.noBoard)
+        f.link.BoardPort = -1;
+}
+} // namespace
+
+Q_DECLARE_METATYPE(Trouble)
+
+class TestUsbTransfer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void wholeImageRead();
+    void partialRangeBlocks();
+    void readFailures_data();
+    void readFailures();
+    void tickInsideTransferEndsIt();
+    void wholeImageWrite();
+    void writeFailures_data();
+    void writeFailures();
+    void verify_data();
+    void verify();
+    void verifyReadFailureKeepsFlag();
+    void invalidRangeIsRefused();
+};
+
+void TestUsbTransfer::wholeImageRead()
+{
+    LinkFixture f;
+    f.loadBoard(LinkFixture::pattern(1));
+    PagerState state;
+    state.image = LinkFixture::pattern(2);
+    f.operation.OperationFailed = true;
+    RecordingProgress progress;
+
+    f.link.usb_read_image(state, 0, 255, progress);
+    QCOMPARE(state.image, LinkFixture::pattern(1));
+    QVERIFY(!f.operation.OperationFailed);
+    QCOMPARE(f.sio.written(Com),
+             (std::vector<QByteArray>{frames::readRequest(0, 128), frames::readRequest(128, 128)}));
+    QCOMPARE(f.messages.texts(), QStringList{"Read success!"});
+    QCOMPARE(f.messages.shown()[0].icon, MsgIcon::None);
+    QCOMPARE(f.messages.shown()[0].buttons, MsgButtons::Ok);
+    QCOMPARE(progress.maximum, 247);
+    QCOMPARE(progress.positions, (std::vector<int>{0, 128, 256}));
+    QCOMPARE(progress.color, BarColor::Purple);
+    QCOMPARE(progress.phase, QString("Reading Now......."));
+    QVERIFY(!f.sio.isOpen(Com));
+    QCOMPARE(f.link.BoardPort, Com);
+    QVERIFY(f.status.connectedCalls.empty());
+}
+
+void TestUsbTransfer::partialRangeBlocks()
+{
+    LinkFixture f;
+    f.loadBoard(LinkFixture::pattern(1));
+    PagerState state;
+    state.image = LinkFixture::pattern(2);
+    RecordingProgress progress;
+    f.link.usb_read_image(state, 0, 199, progress);
+    QCOMPARE(f.sio.written(Com),
+             (std::vector<QByteArray>{frames::readRequest(0, 128), frames::readRequest(128, 72)}));
+    for (int a = 0; a < 256; ++a)
+        QCOMPARE(state.image[a], a <= 199 ? LinkFixture::pattern(1)[a] : LinkFixture::pattern(2)[a]);
+    QCOMPARE(progress.maximum, 191);
+
+    RecordingProgress wp;
+    QVERIFY(f.link.usb_write_image(LinkFixture::pattern(3), 0, 199, 128, wp));
+    QCOMPARE(f.sio.written(Com).size(), size_t(4));
+    QCOMPARE(f.sio.written(Com)[2].size(), 145);
+    QCOMPARE(f.sio.written(Com)[3].size(), 72 + 17);
+    QCOMPARE(wp.positions, (std::vector<int>{0, 128, 200}));
+    const PagerImage mem = f.boardMemory();
+    for (int a = 0; a < 256; ++a)
+        QCOMPARE(mem[a], a <= 199 ? LinkFixture::pattern(3)[a] : LinkFixture::pattern(1)[a]);
+}
+
+void TestUsbTransfer::readFailures_data()
+{
+    QTest::addColumn<Trouble>("trouble");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("linkLost");
+    QTest::newRow("silent board") << Trouble{BoardFault::Silent} << "Read Time Out!" << false;
+    QTest::newRow("short reply") << Trouble{BoardFault::ShortReply} << "Read Time Out!" << false;
+    QTest::newRow("wrong checksum") << Trouble{BoardFault::BadChecksum} << "Read error!" << false;
+    QTest::newRow("noise before reply")
+        << Trouble{BoardFault::None, QByteArray(3, '\xAA')} << "Read error!" << false;
+    QTest::newRow("hang-up after the first block")
+        << Trouble{BoardFault::None, {}, 150} << "Read error!" << true;
+    QTest::newRow("hang-up at once") << Trouble{BoardFault::None, {}, 0} << "Read error!" << true;
+    QTest::newRow("flush fails")
+        << Trouble{BoardFault::None, {}, -1, int(Op::Flush)} << "Read error!" << true;
+    QTest::newRow("send fails")
+        << Trouble{BoardFault::None, {}, -1, int(Op::Write)} << "Read error!" << true;
+    QTest::newRow("queue fails")
+        << Trouble{BoardFault::None, {}, -1, int(Op::Iqueue)} << "Read error!" << true;
+    QTest::newRow("read fails")
+        << Trouble{BoardFault::None, {}, -1, int(Op::Read)} << "Read error!" << true;
+    QTest::newRow("closing fails")
+        << Trouble{BoardFault::None, {}, -1, int(Op::Close)} << "Read error!" << true;
+    QTest::newRow("port cannot be opened")
+        << Trouble{BoardFault::None, {}, -1, int(Op::Open)} << "Read error!" << true;
+    QTest::newRow("no board known")
+        << Trouble{BoardFault::None, {}, -1, -1, true} << "Read error!" << true;
+}
+
+void TestUsbTransfer::readFailures()
+{
+    QFETCH(Trouble, trouble);
+    QFETCH(QString, message);
+    QFETCH(bool, linkLost);
+    LinkFixture f;
+    f.loadBoard(LinkFixture::pattern(1));
+    f.listPort(5); // the relisting after a link failure counts every port
+    apply(f, trouble);
+    PagerState state;
+    state.image = LinkFixture::pattern(2);
+    RecordingProgress progress;
+
+    const quint32 start = f.clock.nowMs();
+    f.link.usb_read_image(state, 0, 255, progress);
+    // Never longer than both blocks' pauses and time-outs.
+    QVERIFY(f.clock.nowMs() - start <= 2 * (300 + 2000 + 50));
+    QCOMPARE(f.messages.texts(), QStringList{message});
+    QCOMPARE(f.messages.shown()[0].icon, MsgIcon::None);
+    QVERIFY(f.operation.OperationFailed);
+    QCOMPARE(state.image, LinkFixture::pattern(2));
+    QVERIFY(!f.sio.isOpen(Com));
+    QCOMPARE(f.link.BoardPort, linkLost ? -1 : Com);
+    QCOMPARE(f.status.connectedCalls, linkLost ? std::vector<bool>{false} : std::vector<bool>{});
+    QCOMPARE(f.link.PortCount, linkLost ? 2 : 1);
+}
+
+void TestUsbTransfer::tickInsideTransferEndsIt()
+{
+    LinkFixture f;
+    f.loadBoard(LinkFixture::pattern(1));
+    PagerState state;
+    state.image = LinkFixture::pattern(2);
+    // The board's port vanishes from the list and the presence timer ticks while the
+    // read waits for its first reply.
+    const quint32 tickAt = f.clock.nowMs() + 100;
+    bool ticked = false;
+    f.clock.addTickHook([&](quint32 now) {
+        if (!ticked && now >= tickAt) {
+            ticked = true;
+            f.unlistPort(Com);
+            f.link.presenceTick();
+        }
+    });
+    RecordingProgress progress;
+    f.link.usb_read_image(state, 0, 255, progress);
+    QVERIFY(ticked);
+    QCOMPARE(f.messages.texts(), QStringList{"Read error!"});
+    QCOMPARE(f.link.BoardPort, -1);
+    QCOMPARE(state.image, LinkFixture::pattern(2));
+    QVERIFY(!f.sio.isOpen(Com)); // the transfer still closes the port it opened
+}
+
+void TestUsbTransfer::wholeImageWrite()
+{
+    LinkFixture f;
+    const PagerImage image = LinkFixture::pattern(4);
+    RecordingProgress progress;
+    QVERIFY(f.link.usb_write_image(image, 0, 255, 128, progress));
+    QCOMPARE(f.boardMemory(), image);
+    const auto& sent = f.sio.written(Com);
+    QCOMPARE(sent.size(), size_t(2));
+    QCOMPARE(sent[0], frames::writeRequest(image, 0, 128));
+    QCOMPARE(sent[1], frames::writeRequest(image, 128, 128));
+    for (const QByteArray& frame : sent) {
+        QCOMPARE(frame.size(), 145);
+        QCOMPARE(quint8(frame[12]), quint8(0x82));
+    }
+    QCOMPARE(quint8(sent[1][14]), quint8(0x80));
+    QVERIFY(f.messages.shown().empty());
+    QCOMPARE(progress.maximum, 239);
+    QCOMPARE(progress.positions, (std::vector<int>{0, 128, 256}));
+    QCOMPARE(progress.color, BarColor::Highlight);
+    QCOMPARE(progress.phase, QString("Writing Now......."));
+    QVERIFY(!f.sio.isOpen(Com));
+}
+
+void TestUsbTransfer::writeFailures_data()
+{
+    QTest::addColumn<Trouble>("trouble");
+    QTest::addColumn<bool>("linkLost");
+    QTest::addColumn<bool>("firstBlockWritten");
+    QTest::newRow("silent board") << Trouble{BoardFault::Silent} << false << false;
+    QTest::newRow("short acknowledgement") << Trouble{BoardFault::ShortReply} << false << true;
+    QTest::newRow("wrong acknowledgement") << Trouble{BoardFault::BadAck} << false << true;
+    QTest::newRow("noise before acknowledgement")
+        << Trouble{BoardFault::None, QByteArray(2, '\xAA')} << false << true;
+    QTest::newRow("hang-up after the first acknowledgement")
+        << Trouble{BoardFault::None, {}, 16} << true << true;
+    QTest::newRow("flush fails") << Trouble{BoardFault::None, {}, -1, int(Op::Flush)} << true
+                                 << false;
+    QTest::newRow("send fails") << Trouble{BoardFault::None, {}, -1, int(Op::Write)} << true
+                                << false;
+    QTest::newRow("no board known") << Trouble{BoardFault::None, {}, -1, -1, true} << true << false;
+}
+
+void TestUsbTransfer::writeFailures()
+{
+    QFETCH(Trouble, trouble);
+    QFETCH(bool, linkLost);
+    QFETCH(bool, firstBlockWritten);
+    LinkFixture f;
+    const PagerImage before = LinkFixture::pattern(1);
+    f.loadBoard(before);
+    apply(f, trouble);
+    const PagerImage image = LinkFixture::pattern(5);
+    RecordingProgress progress;
+
+    const quint32 start = f.clock.nowMs();
+    QVERIFY(!f.link.usb_write_image(image, 0, 255, 128, progress));
+    QVERIFY(f.clock.nowMs() - start <= 2 * (2000 + 50));
+    QCOMPARE(f.messages.texts(), QStringList{"Write error!"});
+    QCOMPARE(f.messages.shown()[0].icon, MsgIcon::None);
+    QVERIFY(!f.sio.isOpen(Com));
+    QCOMPARE(f.link.BoardPort, linkLost ? -1 : Com);
+    QCOMPARE(f.status.connectedCalls, linkLost ? std::vector<bool>{false} : std::vector<bool>{});
+    const PagerImage mem = f.boardMemory();
+    for (int a = 0; a < 128; ++a)
+        QCOMPARE(mem[a], firstBlockWritten ? image[a] : before[a]);
+    // No second block after a refused first one.
+    for (int a = 128; a < 256; ++a)
+        QCOMPARE(mem[a], before[a]);
+}
+
+void TestUsbTransfer::verify_data()
+{
+    QTest::addColumn<int>("differingAddress");
+    QTest::newRow("equal") << -1;
+    QTest::newRow("first byte") << 0;
+    QTest::newRow("end of first block") << 127;
+    QTest::newRow("start of second block") << 128;
+    QTest::newRow("last byte") << 255;
+}
+
+void TestUsbTransfer::verify()
+{
+    QFETCH(int, differingAddress);
+    LinkFixture f;
+    PagerImage image = LinkFixture::pattern(6);
+    f.loadBoard(image);
+    if (differingAddress >= 0)
+        image[differingAddress] = quint8(image[differingAddress] ^ 0x01);
+    RecordingProgress progress;
+
+    f.link.usb_verify_image(image, 0, 255, progress);
+    QCOMPARE(progress.maximum, 239);
+    QCOMPARE(progress.positions, (std::vector<int>{0, 128, 256}));
+    QCOMPARE(progress.color, BarColor::Purple);
+    QCOMPARE(progress.phase, QString("Verifying Now....."));
+    QCOMPARE(f.sio.written(Com).size(), size_t(2));
+    if (differingAddress < 0) {
+        QCOMPARE(f.messages.texts(), QStringList{"Verify Success!"});
+        QCOMPARE(f.reloads, 1);
+        QVERIFY(!f.operation.OperationFailed);
+    } else {
+        QCOMPARE(f.messages.texts(), QStringList{"Verify Error!"});
+        QCOMPARE(f.reloads, 0);
+        QVERIFY(f.operation.OperationFailed);
+    }
+    QCOMPARE(f.messages.shown()[0].icon, MsgIcon::None);
+}
+
+void TestUsbTransfer::verifyReadFailureKeepsFlag()
+{
+    LinkFixture f;
+    f.board.setMemoryFault(BoardFault::Silent);
+    RecordingProgress progress;
+    f.link.usb_verify_image(LinkFixture::pattern(1), 0, 255, progress);
+    QCOMPARE(f.messages.texts(), QStringList{"Read Time Out!"});
+    QVERIFY(!f.operation.OperationFailed);
+    QCOMPARE(f.reloads, 0);
+}
+
+void TestUsbTransfer::invalidRangeIsRefused()
+{
+    LinkFixture f;
+    PagerState state;
+    state.image = LinkFixture::pattern(2);
+    RecordingProgress progress;
+    f.link.usb_read_image(state, 0, 256, progress);
+    QCOMPARE(state.image, LinkFixture::pattern(2));
+    QVERIFY(f.operation.OperationFailed);
+    QVERIFY(!f.link.usb_write_image(state.image, 10, 5, 128, progress));
+    QVERIFY(!f.link.usb_write_image(state.image, 0, 255, 0, progress));
+    QVERIFY(f.sio.written(Com).empty());
+    QCOMPARE(f.messages.texts(), (QStringList{"Read error!", "Write error!", "Write error!"}));
+    QCOMPARE(f.link.BoardPort, Com);
+}
+
+QTEST_GUILESS_MAIN(TestUsbTransfer)
+#include "tst_usb_transfer.moc"
