@@ -1,0 +1,87 @@
+#include "ui/controls.h"
+
+#include "ui/twips.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QValidator>
+
+namespace rq517 {
+
+namespace {
+
+// QLineEdit's own maximum length also cuts text set by the program; this limits typing only.
+class TypedLengthValidator : public QValidator {
+public:
+    TypedLengthValidator(int maxLength, QObject* parent) : QValidator(parent), m_max(maxLength) {}
+    State validate(QString& input, int&) const override
+    {
+        return input.size() > m_max ? Invalid : Acceptable;
+    }
+
+private:
+    int m_max;
+};
+
+} // namespace
+
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, QRect tw,
+                  const QString& toolTip)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setGeometry(twipsRect(tw.x(), tw.y(), tw.width(), tw.height()));
+    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    if (!toolTip.isEmpty())
+        l->setToolTip(toolTip);
+    return l;
+}
+
+QLineEdit* makeField(QWidget* parent, const QString& name, int maxLength, QRect tw)
+{
+    auto* f = new QLineEdit(parent);
+    f->setObjectName(name);
+    f->setGeometry(twipsRect(tw.x(), tw.y(), tw.width(), tw.height()));
+    f->setValidator(new TypedLengthValidator(maxLength, f));
+    return f;
+}
+
+QComboBox* makeCombo(QWidget* parent, const QString& name, const QStringList& entries, QRect tw)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->addItems(entries);
+    // A list starts without a selection; selecting the first entry later runs its handler.
+    c->setCurrentIndex(-1);
+    c->setGeometry(twipsRect(tw.x(), tw.y(), tw.width(), tw.height()));
+    return c;
+}
+
+QCheckBox* makeCheck(QWidget* parent, const QString& name, const QString& caption, QRect tw,
+                     const QString& toolTip)
+{
+    auto* c = new QCheckBox(caption, parent);
+    c->setObjectName(name);
+    c->setGeometry(twipsRect(tw.x(), tw.y(), tw.width(), tw.height()));
+    if (!toolTip.isEmpty())
+        c->setToolTip(toolTip);
+    return c;
+}
+
+QGroupBox* makeFrame(QWidget* parent, const QString& name, const QString& caption, QRect tw)
+{
+    auto* g = new QGroupBox(caption, parent);
+    g->setObjectName(name);
+    g->setGeometry(twipsRect(tw.x(), tw.y(), tw.width(), tw.height()));
+    return g;
+}
+
+void setCaption(QLabel* label, QWidget* field)
+{
+    label->setBuddy(field);
+}
+
+} // namespace rq517

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+namespace rq517 {
+
+// Small factories for the window's controls. Rectangles are in twips; every control gets
+// its object name (the scaler and the tests find controls by it) and, where given, its
+// tool tip.
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, QRect twips,
+                  const QString& toolTip = {});
+// A text field that takes at most maxLength typed characters. Text set by the program is
+// never cut: what the image gives is shown whole.
+QLineEdit* makeField(QWidget* parent, const QString& name, int maxLength, QRect twips);
+QComboBox* makeCombo(QWidget* parent, const QString& name, const QStringList& entries, QRect twips);
+QCheckBox* makeCheck(QWidget* parent, const QString& name, const QString& caption, QRect twips,
+                     const QString& toolTip = {});
+QGroupBox* makeFrame(QWidget* parent, const QString& name, const QString& caption, QRect twips);
+
+// A caption label names its field for screen readers and gives it a mnemonic target.
+void setCaption(QLabel* label, QWidget* field);
+
+} // namespace rq517

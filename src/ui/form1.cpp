@@ -1,0 +1,155 @@
+#include "ui/form1.h"
+
+#include "image/band_defaults.h"
+#include "ui/form1_layout.h"
+#include "ui/tab_back.h"
+#include "ui/twips.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <algorithm>
+#include <tuple>
+
+namespace rq517 {
+
+Form1::Form1(PortType portType, MessageService& messages, QWidget* parent)
+    : QMainWindow(parent), m_portType(portType), m_messages(messages)
+{
+    setObjectName("Form1");
+    setFont(QFont("Courier New", 9));
+
+    m_picTabBack = new TabBack(this);
+    m_picTabBack->resize(twipsRect(0, 0, layout::ClientWidth, layout::ClientHeight).size());
+    setCentralWidget(m_picTabBack);
+
+    buildMenus();
+    buildTabStrip();
+    buildPages();
+    buildBoundControls();
+    attachFrequencyEvents();
+    attachCapcodeEvents();
+    connect(m_cboDefault, &QComboBox::currentIndexChanged, this,
+            [this](int index) { onRangeSelected(index); });
+
+    m_timer1 = new QTimer(this);
+    m_timer1->setObjectName("Timer1");
+    m_timer1->setInterval(3000);
+    connect(m_timer1, &QTimer::timeout, this, [this] {
+        if (m_hardware.presenceTick)
+            m_hardware.presenceTick();
+    });
+
+    selectTab(0);
+    orderFocusChain();
+    resize(m_picTabBack->width(), m_picTabBack->height() + menuBar()->sizeHint().height());
+    m_picTabBack->setResizeHandler([this](QSize size) {
+        if (m_loaded)
+            m_scaler.apply(size);
+    });
+    qApp->installEventFilter(this);
+}
+
+Form1::~Form1() = default;
+
+void Form1::load()
+{
+    // 1.
+    if (m_hardware.calibrate_delay)
+        m_hardware.calibrate_delay();
+    // 2.
+    if (m_appFolder.isEmpty())
+        m_appFolder = QCoreApplication::applicationDirPath();
+    // 3., 4. The designed layout, before anything is shown.
+    m_scaler.capture(m_picTabBack);
+    // 5.
+    if (m_hardware.createRegistry)
+        m_hardware.createRegistry();
+    // 6.
+    load_defaults();
+    // 7. The result is not used here; a missing board reports itself.
+    if (m_hardware.find_board) {
+        if (m_hardware.setProbeVerbose)
+            m_hardware.setProbeVerbose(true);
+        m_hardware.find_board();
+        if (m_hardware.setProbeVerbose)
+            m_hardware.setProbeVerbose(false);
+    }
+    // 8. Selecting the entry runs the step list's handler.
+    m_cboIncrease->setCurrentIndex(0);
+    m_increaseStep = 1;
+    // 9.
+    m_currentTablePath = QDir(m_appFolder).filePath("default.tbl");
+    if (QFileInfo::exists(m_currentTablePath) && m_commands.openDefaultTable)
+        m_commands.openDefaultTable(m_currentTablePath);
+    m_loaded = true;
+}
+
+void Form1::load_defaults()
+{
+    m_state.image = DefaultImage();
+    setWindowTitle(mainCaption(m_portType));
+    m_lblMsg->setVisible(m_portType == PortType::USB);
+    m_state.GpFreqText = "15300000";
+    m_cboDefault->setCurrentIndex(3); // "137-175MHz"; its handler writes the frequency
+}
+
+void Form1::setBoardConnected(bool connected)
+{
+    m_lblMsg->setText(connected ? "  The Programmed Board Connect !"
+                                : "  The Programmed Board Disconnect !");
+    QPalette pal = m_lblMsg->palette();
+    pal.setColor(QPalette::WindowText, connected ? Qt::black : Qt::red);
+    m_lblMsg->setPalette(pal);
+    // The items too, so that their shortcuts follow the menu.
+    m_mnuPager->setEnabled(connected);
+    for (QAction* a : m_mnuPager->actions())
+        a->setEnabled(connected);
+}
+
+void Form1::setPresenceTimerEnabled(bool enabled)
+{
+    if (enabled)
+        m_timer1->start();
+    else
+        m_timer1->stop();
+}
+
+void Form1::orderFocusChain()
+{
+    // Tab moves through each page in reading order, top to bottom, left to right.
+    for (QWidget* page : m_pages) {
+        std::vector<QWidget*> chain;
+        for (QWidget* w : page->findChildren<QWidget*>())
+            if ((w->focusPolicy() & Qt::TabFocus) && !w->isWindow() && !w->objectName().isEmpty())
+                chain.push_back(w);
+        // Frame by frame, then row by row inside the frame.
+        auto key = [page](QWidget* w) {
+            QWidget* frame = w;
+            while (frame->parentWidget() != page)
+                frame = frame->parentWidget();
+            const QPoint p = w->mapTo(frame, QPoint(0, 0));
+            return std::tuple(frame->y(), frame->x(), p.y(), p.x());
+        };
+        std::stable_sort(chain.begin(), chain.end(),
+                         [&](QWidget* a, QWidget* b) { return key(a) < key(b); });
+        for (size_t i = 1; i < chain.size(); ++i)
+            setTabOrder(chain[i - 1], chain[i]);
+    }
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    // Ending the program closes every window at once; nothing is asked or saved.
+    event->accept();
+    QApplication::quit();
+}
+
+} // namespace rq517

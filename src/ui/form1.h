@@ -1,0 +1,215 @@
+#pragma once
+
+#include "common/board_status.h"
+#include "common/message_service.h"
+#include "common/port_type.h"
+#include "image/bound_fields.h"
+#include "image/pager_state.h"
+#include "ui/layout_scaler.h"
+
+#include <QMainWindow>
+#include <array>
+#include <functional>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+namespace rq517 {
+
+class TabBack;
+
+enum class EditMode { Modify, Write };
+
+// The start-up steps that need the platform or the programmer board. Each may be left
+// empty, which skips the step; tests run the window without any hardware this way.
+struct Form1Hardware {
+    std::function<void()> calibrate_delay;
+    // Creates the registry access object, kept for the whole run by whoever made it.
+    std::function<void()> createRegistry;
+    std::function<void(bool)> setProbeVerbose;
+    std::function<bool()> find_board;
+    // Timer1's tick: the board presence watch.
+    std::function<void()> presenceTick;
+};
+
+// The readers of init_ctl's fifth step that belong to other editors and are plugged in by
+// them; an empty one is skipped.
+struct SpecialReaders {
+    std::function<void()> read_pass;
+    std::function<void()> read_baud;
+    std::function<void()> READ_CONTROL;
+};
+
+// The menu commands handled outside the window (files, transfers). An empty one does
+// nothing.
+struct Form1Commands {
+    std::function<void()> open;
+    std::function<void()> save;
+    std::function<void()> saveAs;
+    std::function<void()> read;
+    std::function<void()> write;
+    std::function<void()> verify;
+    // The start-up load of default.tbl, given its path; run only when the file exists.
+    std::function<void(const QString&)> openDefaultTable;
+};
+
+// Form1, the main window: every setting of the pager image on three pages, the menus, the
+// Modify and Write modes and the board status line.
+class Form1 : public QMainWindow, public BoardStatusView {
+    Q_OBJECT
+public:
+    explicit Form1(PortType portType, MessageService& messages, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    void setHardware(Form1Hardware hardware) { m_hardware = std::move(hardware); }
+    void setCommands(Form1Commands commands) { m_commands = std::move(commands); }
+    SpecialReaders& specialReaders() { return m_readers; }
+    // Where default.tbl is looked for; the program's own folder unless set before load().
+    void setAppFolder(const QString& folder) { m_appFolder = folder; }
+
+    // The start-up sequence (the load of the window). Call once, before showing it.
+    void load();
+    void load_defaults();
+
+    // Reloads every control from the image, then clears ImageLoaded and FreqRefused.
+    void init_ctl();
+    // The generic write of a bound check box or combo box: its state or selected index
+    // into its bit field.
+    void genericWrite(QWidget* control);
+    // The click handling of a bound check box (chkCtl); the generic write unless replaced
+    // (the alert-row interlocks wrap it).
+    void setCheckClickHandler(std::function<void(QCheckBox*, const BoundField&)> handler);
+
+    // The frequency field and PLL line.
+    void read_freq();
+    void read_pll();
+    // The lost-focus handler of txtFreq, also run by the range handler.
+    void commitFrequency();
+    // The four capcode fields.
+    void read_capcode();
+    // The special readers of other editors that exist already.
+    void read_phrase();
+    void read_MusicType();
+    void read_MusicLen();
+
+    // Gives the focus to the background, so that a field being edited checks and stores
+    // its entry.
+    void focusTabBack();
+    // Tab switch for the tab buttons (0 "Code and Features", 1 "Alert and Phase", 2 "Music
+    // and Tone").
+    void selectTab(int tab);
+    int activeTab() const { return m_activeTab; }
+    EditMode mode() const { return m_mode; }
+    // Runs the Write command (F4, or the space bar in Write Mode).
+    void writeCommand();
+
+    PagerState& state() { return m_state; }
+    const PagerState& state() const { return m_state; }
+    PortType portType() const { return m_portType; }
+    MessageService& messages() { return m_messages; }
+    QWidget* picTabBack() const;
+    const LayoutScaler& scaler() const { return m_scaler; }
+    QString appFolder() const { return m_appFolder; }
+    QString currentTablePath() const { return m_currentTablePath; }
+    void setCurrentTablePath(const QString& path) { m_currentTablePath = path; }
+    int increaseStep() const { return m_increaseStep; }
+    void setIncreaseStep(int step) { m_increaseStep = step; }
+    // The bound controls in table order, each with its field.
+    struct BoundControl {
+        QWidget* control;
+        const BoundField* field;
+    };
+    const std::vector<BoundControl>& boundControls() const { return m_bound; }
+
+    // BoardStatusView
+    void setBoardConnected(bool connected) override;
+    void setPresenceTimerEnabled(bool enabled) override;
+
+signals:
+    void modeChanged(rq517::EditMode mode);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // form1_pages.cpp
+    void buildTabStrip();
+    void buildPages();
+    void buildCodePage(QWidget* page);
+    void buildAlertPage(QWidget* page);
+    void buildMusicPage(QWidget* page);
+    // form1_bound.cpp
+    void buildBoundControls();
+    void onCheckClicked(QCheckBox* box, const BoundField& field);
+    void onRangeSelected(int index);
+    // form1_menus.cpp
+    void buildMenus();
+    void showAbout();
+    // form1_frequency.cpp
+    void attachFrequencyEvents();
+    // form1_capcode.cpp
+    void attachCapcodeEvents();
+    // form1_modes.cpp
+    void setEditingControlsEnabled(bool enabled);
+    void onModeOption(EditMode mode, bool selected);
+
+    QGroupBox* frame(std::string_view caption) const;
+    void orderFocusChain();
+
+    PortType m_portType;
+    MessageService& m_messages;
+    PagerState m_state;
+    Form1Hardware m_hardware;
+    Form1Commands m_commands;
+    SpecialReaders m_readers;
+    std::function<void(QCheckBox*, const BoundField&)> m_checkClick;
+    LayoutScaler m_scaler;
+
+    QString m_appFolder;
+    QString m_currentTablePath;
+    int m_increaseStep = 1;
+    int m_activeTab = 0;
+    EditMode m_mode = EditMode::Modify;
+    bool m_loaded = false;
+
+    TabBack* m_picTabBack = nullptr;
+    std::array<QPushButton*, 3> m_tabButtons{};
+    std::array<QLabel*, 3> m_tabLabels{};
+    std::array<QWidget*, 3> m_pages{};
+    QRadioButton* m_modifyOpt = nullptr;
+    QRadioButton* m_writeOpt = nullptr;
+    QLabel* m_lblMsg = nullptr;
+    QTimer* m_timer1 = nullptr;
+    QMenu* m_mnuPager = nullptr;
+
+    QComboBox* m_cboDefault = nullptr;
+    QLineEdit* m_txtFreq = nullptr;
+    QLabel* m_lblPLLR = nullptr;
+    QLabel* m_lblPLLN = nullptr;
+    QLabel* m_lblINCD = nullptr;
+    QLabel* m_lblMUTL = nullptr;
+    QLabel* m_lblCHANNEL = nullptr;
+    std::array<QLineEdit*, 4> m_txtAddr{};
+    std::array<QLineEdit*, 10> m_txtPhrase{};
+    std::array<QLineEdit*, 8> m_txtMusicLen{};
+    std::array<QComboBox*, 6> m_cboMusicType{};
+    QComboBox* m_cboORC = nullptr;
+    QComboBox* m_cboSLC = nullptr;
+    QCheckBox* m_chkSave = nullptr;
+    QComboBox* m_cboIncrease = nullptr;
+
+    std::vector<BoundControl> m_bound;
+    std::vector<std::pair<QString, QGroupBox*>> m_frames;
+};
+
+} // namespace rq517

@@ -1,0 +1,69 @@
+// The frequency field txtFreq and the PLL and channel lines.
+
+#include "editor/frequency.h"
+#include "ui/field_events.h"
+#include "ui/form1.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace rq517 {
+
+void Form1::read_freq()
+{
+    m_txtFreq->clear();
+    m_txtFreq->setText(frequencyDigitsText(m_state.image));
+    read_pll();
+}
+
+void Form1::read_pll()
+{
+    const PllReading p = rq517::read_pll(m_state);
+    m_lblPLLR->setText(p.pllR);
+    m_lblPLLN->setText(p.pllN);
+    m_lblINCD->setText(p.incd);
+    m_lblMUTL->setText(p.mutl);
+    m_lblCHANNEL->setText(p.channel);
+    m_txtFreq->setText(p.freqText);
+}
+
+void Form1::commitFrequency()
+{
+    const FreqCommitResult result = commit_frequency(m_state, m_txtFreq->text());
+    if (result.status == FreqCommit::Empty || result.status == FreqCommit::Accepted) {
+        // The field shows what the stored words give, not what was typed.
+        read_freq();
+        return;
+    }
+    m_messages.message(result.message, MsgIcon::Warning);
+    // Back into the field, whose focus entry empties it for a new try.
+    m_txtFreq->setFocus(Qt::OtherFocusReason);
+}
+
+void Form1::attachFrequencyEvents()
+{
+    FieldEvents::Handlers h;
+    h.focusIn = [this] { m_txtFreq->clear(); };
+    h.keyPress = [this](QKeyEvent* e) {
+        if (e->text().isEmpty())
+            return false; // Shift, arrows and the like type nothing
+        m_state.FreqRefused = false;
+        if (FieldEvents::isEnter(e)) {
+            focusTabBack();
+            return true;
+        }
+        return false;
+    };
+    h.keyRelease = [this](QKeyEvent*) {
+        const QString text = m_txtFreq->text();
+        if (text.isEmpty() || isNumeric(text))
+            return;
+        m_messages.message("Please insert a decimal numeric!", MsgIcon::Warning);
+        read_freq();
+    };
+    h.focusOut = [this] { commitFrequency(); };
+    FieldEvents::attach(m_txtFreq, h);
+}
+
+} // namespace rq517
