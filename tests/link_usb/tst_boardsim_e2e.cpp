@@ -1,0 +1,209 @@
+// The link through QSerialPort against the virtual board on a pseudo-terminal.
+#include "link_fixture.h"
+#include "link_usb/qt_serial_ops.h"
+#include "registry/serial_device_registry.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace rq517;
+using namespace rq517::test;
+
+namespace {
+
+QString boardsimPath()
+{
+    return qEnvironmentVariable("RQ517_BUILD_DIR") + "/tools/boardsim/rq517-boardsim";
+}
+
+// One virtual board and the program's side of the link, wired as the program wires it.
+struct RealLink {
+    explicit RealLink(bool systemPorts = false) : registry(numbers, systemPorts) {}
+    ~RealLink()
+    {
+        if (board.state() != QProcess::NotRunning) {
+            board.terminate();
+            board.waitForFinished(5000);
+        }
+        qunsetenv("RQ517_EXTRA_PORTS");
+    }
+
+    // Starts the board with these arguments; its pseudo-terminal becomes listable.
+    bool start(const QStringList& args)
+    {
+        board.start(boardsimPath(), args);
+        if (!board.waitForStarted(5000))
+            return false;
+        QByteArray line;
+        while (!line.endsWith('\n')) {
+            if (!board.waitForReadyRead(5000))
+                return false;
+            line += board.readAllStandardOutput();
+        }
+        if (!line.startsWith("PORT "))
+            return false;
+        device = QString::fromLocal8Bit(line.mid(5).trimmed());
+        qputenv("RQ517_EXTRA_PORTS", device.toLocal8Bit());
+        return true;
+    }
+    bool stop()
+    {
+        board.terminate();
+        return board.waitForFinished(5000) && board.exitCode() == 0;
+    }
+
+    ComPortNumbers numbers;
+    SerialDeviceRegistry registry;
+    clsRegistryAccess access{registry};
+    QtSerialOps sio{numbers};
+    SystemClock clock;
+    ScriptedMessages messages;
+    RecordingStatus status;
+    OperationState operation;
+    UsbLink link{sio, clock, messages, access, status, operation};
+    QProcess board;
+    QString device;
+};
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray bytesOf(const PagerImage& img)
+{
+    return QByteArray(reinterpret_cast<const char*>(img.data()), PagerImage::Size);
+}
+
+} // namespace
+
+class TestBoardsimEndToEnd : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void discoveryAndWholeRead();
+    void writeThenVerify();
+    void unplugMidReadFailsCleanly();
+    void misbehavingBoard_data();
+    void misbehavingBoard();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestBoardsimEndToEnd::initTestCase()
+{
+    QVERIFY2(QFile::exists(boardsimPath()), qPrintable("missing " + boardsimPath()));
+    QVERIFY(m_dir.isValid());
+}
+
+void TestBoardsimEndToEnd::discoveryAndWholeRead()
+{
+    // A table file: image, range index and multiplier.
+    const QString table = m_dir.filePath("board.tbl");
+    QVERIFY(writeFile(table, bytesOf(LinkFixture::pattern(7)) + QByteArray("\x03\x0C", 2)));
+    RealLink r(true);
+    QVERIFY(r.start({"--fast", "--load", table}));
+
+    r.link.ProbeVerbose = true;
+    QVERIFY(r.link.find_usb_board());
+    r.link.ProbeVerbose = false;
+    QCOMPARE(r.link.BoardPort, r.numbers.known(r.device));
+    QVERIFY(r.messages.shown().empty());
+
+    PagerState state;
+    RecordingProgress progress;
+    r.link.usb_read_image(state, 0, 255, progress);
+    QCOMPARE(r.messages.texts(), QStringList{"Read success!"});
+    QCOMPARE(state.image, LinkFixture::pattern(7));
+    QVERIFY(!r.operation.OperationFailed);
+    QVERIFY(r.sio.sio_lstatus(r.link.BoardPort) < 0); // closed between operations
+
+    r.link.presenceTick();
+    QCOMPARE(r.status.connectedCalls, std::vector<bool>{true});
+    QVERIFY(r.stop());
+    // Gone from the list: the next tick shows the board disconnected.
+    r.link.presenceTick();
+    QCOMPARE(r.status.connectedCalls, (std::vector<bool>{true, false}));
+    QCOMPARE(r.link.BoardPort, -1);
+}
+
+void TestBoardsimEndToEnd::writeThenVerify()
+{
+    const QString saved = m_dir.filePath("saved.bin");
+    RealLink r;
+    QVERIFY(r.start({"--fast", "--save", saved}));
+    QVERIFY(r.link.find_usb_board());
+
+    const PagerImage image = LinkFixture::pattern(8);
+    RecordingProgress progress;
+    QVERIFY(r.link.usb_write_image(image, 0, 255, 128, progress));
+    int reloads = 0;
+    r.link.setReloadControls([&] { ++reloads; });
+    r.link.usb_verify_image(image, 0, 255, progress);
+    QCOMPARE(r.messages.texts(), QStringList{"Verify Success!"});
+    QCOMPARE(reloads, 1);
+    QVERIFY(r.stop());
+
+    QFile f(saved);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), bytesOf(image));
+}
+
+void TestBoardsimEndToEnd::unplugMidReadFailsCleanly()
+{
+    RealLink r;
+    // 17 bytes of probe reply, the first 143-byte block, then 10 bytes of the second.
+    QVERIFY(r.start({"--fast", "--fault", "hangup-after=170"}));
+    QVERIFY(r.link.find_usb_board());
+    const int port = r.link.BoardPort;
+
+    PagerState state;
+    state.image = LinkFixture::pattern(9);
+    RecordingProgress progress;
+    r.link.usb_read_image(state, 0, 255, progress);
+    QCOMPARE(r.messages.texts(), QStringList{"Read error!"});
+    QCOMPARE(state.image, LinkFixture::pattern(9));
+    QVERIFY(r.operation.OperationFailed);
+    QCOMPARE(r.link.BoardPort, -1);
+    QCOMPARE(r.status.connectedCalls, std::vector<bool>{false});
+    QVERIFY(r.sio.sio_lstatus(port) < 0);
+    // The board is gone by itself.
+    QVERIFY(r.board.state() == QProcess::NotRunning || r.board.waitForFinished(5000));
+    QCOMPARE(r.board.exitStatus(), QProcess::NormalExit);
+}
+
+void TestBoardsimEndToEnd::misbehavingBoard_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("wrong checksum") << "bad-checksum" << "Read error!";
+    QTest::newRow("noise before reply") << "noise=4" << "Read error!";
+    QTest::newRow("short reply") << "short-reply" << "Read Time Out!";
+}
+
+void TestBoardsimEndToEnd::misbehavingBoard()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    RealLink r;
+    QVERIFY(r.start({"--fast", "--fault", fault}));
+    QVERIFY(r.link.find_usb_board());
+    const int port = r.link.BoardPort;
+    PagerState state;
+    state.image = LinkFixture::pattern(3);
+    RecordingProgress progress;
+    r.link.usb_read_image(state, 0, 255, progress);
+    QCOMPARE(r.messages.texts(), QStringList{message});
+    QCOMPARE(state.image, LinkFixture::pattern(3));
+    QCOMPARE(r.link.BoardPort, port); // the board stays known
+    QVERIFY(r.sio.sio_lstatus(port) < 0);
+}
+
+QTEST_GUILESS_MAIN(TestBoardsimEndToEnd)
+#include "tst_boardsim_e2e.moc"
