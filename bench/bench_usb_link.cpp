@@ -120,9 +120,8 @@ int main(int argc, char** argv)
         const bool wvOk = messages.texts() == QStringList{"Verify Success!"};
         allOk = allOk && readOk && wvOk;
         std::printf("round %d: read %.0f ms = %.3f x floor (%.3f x overlap floor), cpu %.1f %%%s\n",
-                    round, read.wallMs, read.wallMs / ReadFloorMs,
-                    read.wallMs / ReadOverlapFloorMs, 100.0 * read.cpuMs / read.wallMs,
-                    readOk ? "" : " (FAILED)");
+                    round, read.wallMs, read.wallMs / ReadFloorMs, read.wallMs / ReadOverlapFloorMs,
+                    100.0 * read.cpuMs / read.wallMs, readOk ? "" : " (FAILED)");
         std::printf("round %d: write+verify %.0f ms = %.3f x floor (%.3f x overlap floor), cpu "
                     "%.1f %%%s\n",
                     round, wv.wallMs, wv.wallMs / (WriteFloorMs + ReadFloorMs),

@@ -106,8 +106,14 @@ bool probeReplyAccepted(const QByteArray& reply)
            reply.startsWith(ProbeReplyPrefix());
 }
 
-bool readReplyAccepted(const QByteArray& reply) { return checksumRight(reply); }
+bool readReplyAccepted(const QByteArray& reply)
+{
+    return checksumRight(reply);
+}
 
-bool writeAckAccepted(const QByteArray& reply) { return reply == WriteAck(); }
+bool writeAckAccepted(const QByteArray& reply)
+{
+    return reply == WriteAck();
+}
 
 } // namespace rq517::frames

@@ -53,7 +53,10 @@ bool readReplyAccepted(const QByteArray& reply);
 bool writeAckAccepted(const QByteArray& reply);
 
 // Length of the block starting at a, with block size b and last address last.
-inline int blockLength(int a, int b, int last) { return a + b - 1 <= last ? b : last - a + 1; }
+inline int blockLength(int a, int b, int last)
+{
+    return a + b - 1 <= last ? b : last - a + 1;
+}
 
 } // namespace frames
 } // namespace rq517

@@ -1,11 +1,14 @@
-#include "link_usb/board_frames.h"
 #include "link_usb/board_model.h"
+#include "link_usb/board_frames.h"
 
 namespace rq517 {
 
 using namespace frames;
 
-BoardModel::BoardModel() { m_memory.fill(0xFF); }
+BoardModel::BoardModel()
+{
+    m_memory.fill(0xFF);
+}
 
 QByteArray BoardModel::receive(const QByteArray& bytes)
 {

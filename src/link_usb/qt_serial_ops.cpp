@@ -12,7 +12,10 @@ QtSerialOps::~QtSerialOps()
         delete o;
 }
 
-QtSerialOps::Open* QtSerialOps::find(int port) { return m_open.value(port, nullptr); }
+QtSerialOps::Open* QtSerialOps::find(int port)
+{
+    return m_open.value(port, nullptr);
+}
 
 QSerialPort* QtSerialOps::usable(int port)
 {
@@ -139,7 +142,10 @@ int QtSerialOps::sio_getch(int port)
     return quint8(c);
 }
 
-int QtSerialOps::sio_lstatus(int port) { return find(port) ? 0 : SioError::BadPort; }
+int QtSerialOps::sio_lstatus(int port)
+{
+    return find(port) ? 0 : SioError::BadPort;
+}
 
 int QtSerialOps::sio_close(int port)
 {

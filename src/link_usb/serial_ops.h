@@ -6,11 +6,11 @@ namespace rq517 {
 
 // Failure results of the serial operations; every result below zero is a failure.
 namespace SioError {
-inline constexpr int BadPort = -1;     // no such port, or not open in this program
-inline constexpr int NoData = -2;      // sio_getch: no byte waits
-inline constexpr int OpenFailed = -3;  // the device refused to open, or is open already
+inline constexpr int BadPort = -1;    // no such port, or not open in this program
+inline constexpr int NoData = -2;     // sio_getch: no byte waits
+inline constexpr int OpenFailed = -3; // the device refused to open, or is open already
 inline constexpr int BadParameter = -4;
-inline constexpr int IoFailed = -5;    // the device failed or went away
+inline constexpr int IoFailed = -5; // the device failed or went away
 } // namespace SioError
 
 // Codes of sio_ioctl. The board needs only 9,600 bit/s with 8 data bits, no parity and

@@ -14,11 +14,20 @@ void SimSerialOps::addBoard(int port, BoardModel* board)
     p.board = board;
 }
 
-void SimSerialOps::addMute(int port) { m_ports[port].kind = Kind::Mute; }
+void SimSerialOps::addMute(int port)
+{
+    m_ports[port].kind = Kind::Mute;
+}
 
-void SimSerialOps::addUnopenable(int port) { m_ports[port].kind = Kind::Unopenable; }
+void SimSerialOps::addUnopenable(int port)
+{
+    m_ports[port].kind = Kind::Unopenable;
+}
 
-void SimSerialOps::failOp(int port, Op op, bool fail) { m_ports[port].failing[op] = fail; }
+void SimSerialOps::failOp(int port, Op op, bool fail)
+{
+    m_ports[port].failing[op] = fail;
+}
 
 void SimSerialOps::inject(int port, const QByteArray& bytes)
 {

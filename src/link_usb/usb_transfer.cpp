@@ -198,8 +198,7 @@ bool UsbLink::usb_write_image(const PagerImage& image, int first, int last, int 
     return true;
 }
 
-void UsbLink::usb_verify_image(const PagerImage& image, int first, int last,
-                               ProgressSink& progress)
+void UsbLink::usb_verify_image(const PagerImage& image, int first, int last, ProgressSink& progress)
 {
     ProgressScope scope(m_progress, progress);
     progress.setMaximum(last - 16);

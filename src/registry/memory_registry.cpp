@@ -10,7 +10,10 @@ QString MemoryRegistry::keyId(RegHandle root, const QString& subKey)
     return QString::number(root, 16) + QLatin1Char('\\') + sub.toUpper();
 }
 
-bool MemoryRegistry::isRoot(RegHandle h) const { return h >= 0x80000000u && h <= 0x80000006u; }
+bool MemoryRegistry::isRoot(RegHandle h) const
+{
+    return h >= 0x80000000u && h <= 0x80000006u;
+}
 
 void MemoryRegistry::addKey(RegHandle root, const QString& subKey)
 {
@@ -57,7 +60,8 @@ void MemoryRegistry::removeValue(RegHandle root, const QString& subKey, const QB
     auto it = m_keys.find(keyId(root, subKey));
     if (it == m_keys.end())
         return;
-    std::erase_if(*it, [&](const Value& v) { return v.name.compare(name, Qt::CaseInsensitive) == 0; });
+    std::erase_if(*it,
+                  [&](const Value& v) { return v.name.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
 long MemoryRegistry::openKey(RegHandle root, const QString& subKey, RegHandle* key)

@@ -43,7 +43,10 @@ QString trimBlanks(const QString& s)
 }
 
 // Registry texts are in the ANSI code page; Latin-1 keeps every byte as one character.
-QString ansiText(const QByteArray& bytes) { return QString::fromLatin1(bytes); }
+QString ansiText(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes);
+}
 
 } // namespace
 

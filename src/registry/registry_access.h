@@ -27,8 +27,7 @@ public:
     // QString for REG_SZ and REG_BINARY, a qint32 for REG_DWORD, an invalid QVariant
     // for any other type. Returns the number of entries, or -1 when the key cannot be
     // opened; then both lists are left as they were.
-    int EnumValues(const QString& sPath, QStringList& sName, QVariantList& sValue,
-                   int OnlyType);
+    int EnumValues(const QString& sPath, QStringList& sName, QVariantList& sValue, int OnlyType);
     QString ReadString(const QString& sPath, const QString& sName, const QString& sDefault);
     qint32 ReadDWORD(const QString& sPath, const QString& sName, qint32 lDefault);
     // " 01 AB" for the bytes 0x01 0xAB; empty for an empty input.

@@ -21,7 +21,10 @@ bool isSerialCommKey(RegHandle root, const QString& subKey)
            sub.compare(SerialCommKey, Qt::CaseInsensitive) == 0;
 }
 
-bool isRoot(RegHandle h) { return h >= 0x80000000u && h <= 0x80000006u; }
+bool isRoot(RegHandle h)
+{
+    return h >= 0x80000000u && h <= 0x80000006u;
+}
 
 } // namespace
 

@@ -14,7 +14,10 @@ QByteArray bytes(std::initializer_list<int> list)
         b.append(char(v));
     return b;
 }
-QByteArray id() { return QByteArray("Quillanter"); }
+QByteArray id()
+{
+    return QByteArray("Quillanter");
+}
 } // namespace
 
 class TestBoardFrames : public QObject {
@@ -56,10 +59,10 @@ void TestBoardFrames::readRequests_data()
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("first block") << 0 << 128
                                  << id() + bytes({0x33, 0x52, 0x03, 0x00, 0x00, 0x80, 0x01, 0x08});
-    QTest::newRow("second block")
-        << 128 << 128 << id() + bytes({0x33, 0x52, 0x03, 0x00, 0x80, 0x80, 0x01, 0x88});
-    QTest::newRow("short block")
-        << 128 << 72 << id() + bytes({0x33, 0x52, 0x03, 0x00, 0x80, 0x48, 0x01, 0x50});
+    QTest::newRow("second block") << 128 << 128
+                                  << id() + bytes({0x33, 0x52, 0x03, 0x00, 0x80, 0x80, 0x01, 0x88});
+    QTest::newRow("short block") << 128 << 72
+                                 << id() + bytes({0x33, 0x52, 0x03, 0x00, 0x80, 0x48, 0x01, 0x50});
 }
 
 void TestBoardFrames::readRequests()

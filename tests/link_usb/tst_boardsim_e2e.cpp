@@ -182,9 +182,12 @@ void TestBoardsimEndToEnd::misbehavingBoard_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("message");
-    QTest::newRow("wrong checksum") << "bad-checksum" << "Read error!";
-    QTest::newRow("noise before reply") << "noise=4" << "Read error!";
-    QTest::newRow("short reply") << "short-reply" << "Read Time Out!";
+    QTest::newRow("wrong checksum") << "bad-checksum"
+                                    << "Read error!";
+    QTest::newRow("noise before reply") << "noise=4"
+                                        << "Read error!";
+    QTest::newRow("short reply") << "short-reply"
+                                 << "Read Time Out!";
 }
 
 void TestBoardsimEndToEnd::misbehavingBoard()

@@ -59,11 +59,12 @@ void TestUsbDiscovery::probeReplies_data()
     QTest::addColumn<QByteArray>("noise");
     QTest::addColumn<bool>("found");
     QTest::newRow("board") << int(BoardFault::None) << QByteArray() << true;
-    QTest::newRow("noise holding a Q before reply") << int(BoardFault::None) << QByteArray("\x00\xAA\x51", 3)
-                                        << false;
+    QTest::newRow("noise holding a Q before reply")
+        << int(BoardFault::None) << QByteArray("\x00\xAA\x51", 3) << false;
     QTest::newRow("junk without Q before reply")
         << int(BoardFault::None) << QByteArray(40, '\xAA') << true;
-    QTest::newRow("foreign device, count 0x03") << int(BoardFault::Foreign) << QByteArray() << false;
+    QTest::newRow("foreign device, count 0x03")
+        << int(BoardFault::Foreign) << QByteArray() << false;
     QTest::newRow("wrong checksum") << int(BoardFault::BadChecksum) << QByteArray() << false;
     QTest::newRow("silent") << int(BoardFault::Silent) << QByteArray() << false;
     QTest::newRow("short reply") << int(BoardFault::ShortReply) << QByteArray() << false;

@@ -88,7 +88,8 @@ void TestUsbTransfer::partialRangeBlocks()
     QCOMPARE(f.sio.written(Com),
              (std::vector<QByteArray>{frames::readRequest(0, 128), frames::readRequest(128, 72)}));
     for (int a = 0; a < 256; ++a)
-        QCOMPARE(state.image[a], a <= 199 ? LinkFixture::pattern(1)[a] : LinkFixture::pattern(2)[a]);
+        QCOMPARE(state.image[a],
+                 a <= 199 ? LinkFixture::pattern(1)[a] : LinkFixture::pattern(2)[a]);
     QCOMPARE(progress.maximum, 191);
 
     RecordingProgress wp;
@@ -115,14 +116,14 @@ void TestUsbTransfer::readFailures_data()
     QTest::newRow("hang-up after the first block")
         << Trouble{BoardFault::None, {}, 150} << "Read error!" << true;
     QTest::newRow("hang-up at once") << Trouble{BoardFault::None, {}, 0} << "Read error!" << true;
-    QTest::newRow("flush fails")
-        << Trouble{BoardFault::None, {}, -1, int(Op::Flush)} << "Read error!" << true;
-    QTest::newRow("send fails")
-        << Trouble{BoardFault::None, {}, -1, int(Op::Write)} << "Read error!" << true;
-    QTest::newRow("queue fails")
-        << Trouble{BoardFault::None, {}, -1, int(Op::Iqueue)} << "Read error!" << true;
-    QTest::newRow("read fails")
-        << Trouble{BoardFault::None, {}, -1, int(Op::Read)} << "Read error!" << true;
+    QTest::newRow("flush fails") << Trouble{BoardFault::None, {}, -1, int(Op::Flush)}
+                                 << "Read error!" << true;
+    QTest::newRow("send fails") << Trouble{BoardFault::None, {}, -1, int(Op::Write)}
+                                << "Read error!" << true;
+    QTest::newRow("queue fails") << Trouble{BoardFault::None, {}, -1, int(Op::Iqueue)}
+                                 << "Read error!" << true;
+    QTest::newRow("read fails") << Trouble{BoardFault::None, {}, -1, int(Op::Read)} << "Read error!"
+                                << true;
     QTest::newRow("closing fails")
         << Trouble{BoardFault::None, {}, -1, int(Op::Close)} << "Read error!" << true;
     QTest::newRow("port cannot be opened")

@@ -133,24 +133,24 @@ void TestRegistryAccess::valueData_data()
     QTest::newRow("empty string") << QByteArray("e") << RegType::Sz << QByteArray("\0", 1)
                                   << QVariant("e") << QVariant(QString(""));
     // Stored without its terminator: no character may be lost.
-    QTest::newRow("string without terminator") << QByteArray("n") << RegType::Sz
-                                               << QByteArray("COM3") << QVariant("n")
-                                               << QVariant(QString("COM3"));
-    QTest::newRow("string of no bytes") << QByteArray("z") << RegType::Sz << QByteArray()
-                                        << QVariant("z") << QVariant(QString(""));
-    QTest::newRow("blanks around name") << QByteArray("  padded  ") << RegType::Binary
-                                        << QByteArray("\x01", 1) << QVariant("padded")
-                                        << QVariant(QString("01"));
+    QTest::newRow("string without terminator")
+        << QByteArray("n") << RegType::Sz << QByteArray("COM3") << QVariant("n")
+        << QVariant(QString("COM3"));
+    QTest::newRow("string of no bytes")
+        << QByteArray("z") << RegType::Sz << QByteArray() << QVariant("z") << QVariant(QString(""));
+    QTest::newRow("blanks around name")
+        << QByteArray("  padded  ") << RegType::Binary << QByteArray("\x01", 1)
+        << QVariant("padded") << QVariant(QString("01"));
     QTest::newRow("binary empty") << QByteArray("b") << RegType::Binary << QByteArray()
                                   << QVariant("b") << QVariant(QString(""));
-    QTest::newRow("binary three bytes") << QByteArray("b") << RegType::Binary
-                                        << QByteArray("\x00\x0F\xFF", 3) << QVariant("b")
-                                        << QVariant(QString("00 0F FF"));
-    QTest::newRow("dword") << QByteArray("d") << RegType::Dword
-                           << QByteArray("\x78\x56\x34\x12", 4) << QVariant("d")
-                           << QVariant(qint32(0x12345678));
+    QTest::newRow("binary three bytes")
+        << QByteArray("b") << RegType::Binary << QByteArray("\x00\x0F\xFF", 3) << QVariant("b")
+        << QVariant(QString("00 0F FF"));
+    QTest::newRow("dword") << QByteArray("d") << RegType::Dword << QByteArray("\x78\x56\x34\x12", 4)
+                           << QVariant("d") << QVariant(qint32(0x12345678));
     QTest::newRow("other type is empty")
-        << QByteArray("m") << quint32(7) << QByteArray("a\0b\0\0", 5) << QVariant("m") << QVariant();
+        << QByteArray("m") << quint32(7) << QByteArray("a\0b\0\0", 5) << QVariant("m")
+        << QVariant();
 }
 
 void TestRegistryAccess::valueData()

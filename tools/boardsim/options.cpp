@@ -92,8 +92,8 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error)
             size_t start = 0;
             while (start <= v.size()) {
                 const size_t comma = v.find(',', start);
-                const std::string f = v.substr(start, comma == std::string::npos ? std::string::npos
-                                                                                 : comma - start);
+                const std::string f =
+                    v.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
                 if (!applyFault(f, o)) {
                     error = "unknown fault: " + f;
                     return false;

@@ -28,7 +28,10 @@ PtyBoard::PtyBoard(BoardModel& model, bool fast, int latencyMs)
 {
 }
 
-PtyBoard::~PtyBoard() { hangUp(); }
+PtyBoard::~PtyBoard()
+{
+    hangUp();
+}
 
 bool PtyBoard::open(std::string& error)
 {
