@@ -1,0 +1,214 @@
+// show, new, set: table files edited with the window's own rules.
+#include "commands.h"
+#include "edit_session.h"
+#include "settings_catalogue.h"
+#include "terminal_output.h"
+
+#include "editor/frequency.h"
+#include "image/band_defaults.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <cstdio>
+
+namespace rq517::cli {
+
+namespace {
+
+void out(const QString& line)
+{
+    std::fputs((line + '\n').toUtf8().constData(), stdout);
+}
+
+// A value as it can be pasted back into a shell: quoted when it holds anything but
+// plain characters (blanks in "1200 bps", a phrase's leading blank, an empty phrase).
+QString shellQuoted(const QString& v)
+{
+    static const QRegularExpression plain(R"(^[A-Za-z0-9._+\-/]+$)");
+    if (plain.match(v).hasMatch())
+        return v;
+    QString q = v;
+    q.replace("'", R"('\'')");
+    return "'" + q + "'";
+}
+
+QString jsonString(const QString& s)
+{
+    const QByteArray a = QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(a.mid(1, a.size() - 2));
+}
+
+QString jsonValue(const ShownValue& v)
+{
+    switch (v.json) {
+    case ShownValue::Json::Number:
+        return v.text;
+    case ShownValue::Json::Bool:
+        return v.text == "1" ? "true" : "false";
+    case ShownValue::Json::String:
+        break;
+    }
+    return jsonString(v.text);
+}
+
+QString rangeText(const PagerState& s)
+{
+    return s.rangeIndex >= 0 && s.rangeIndex < RangeCount
+               ? QString::fromLatin1(frequencyRanges()[size_t(s.rangeIndex)].entryText)
+               : QString();
+}
+
+void printText(const PagerState& s)
+{
+    const PllLine pll = pllLine(s);
+    for (const Setting& setting : settingsCatalogue()) {
+        const QString line = setting.name + "=" + shellQuoted(setting.show(s).text);
+        out(line.leftJustified(36) + " # " + setting.caption);
+        if (setting.name == "range")
+            out("# " + rangeText(s));
+        if (setting.name == "frequency")
+            out("# PLL-R(BASE): " + pll.r + "  PLL-N(RFHX): " + pll.n + "  INCD: " + pll.incd +
+                "  MUTL: " + pll.mutl + "  Channel: " + pll.channel);
+    }
+}
+
+void printJson(const PagerState& s)
+{
+    const PllLine pll = pllLine(s);
+    QStringList members;
+    for (const Setting& setting : settingsCatalogue()) {
+        members << "  " + jsonString(setting.name) + ": " + jsonValue(setting.show(s));
+        if (setting.name == "range")
+            members << "  \"range_text\": " + jsonString(rangeText(s));
+        if (setting.name == "frequency") {
+            members << "  \"pll\": {\"r\": " + jsonString(pll.r) + ", \"n\": " + jsonString(pll.n) +
+                           ", \"incd\": " + jsonString(pll.incd) +
+                           ", \"mutl\": " + jsonString(pll.mutl) +
+                           ", \"channel\": " + jsonString(pll.channel) + "}";
+        }
+    }
+    out("{\n" + members.join(",\n") + "\n}");
+}
+
+} // namespace
+
+int runShow(const QStringList& args)
+{
+    QCommandLineParser p;
+    p.addOption({"json", "Print one JSON object instead of NAME=VALUE lines."});
+    p.addPositionalArgument("FILE.tbl", "The table file to show.");
+    if (auto done = parseArguments(p, args, "show FILE.tbl [--json]",
+                                   "Shows every setting of a table file as the window shows it."))
+        return *done;
+    if (p.positionalArguments().size() != 1) {
+        note("usage: rq517-cli show FILE.tbl [--json]");
+        return ExitUsage;
+    }
+    QString error;
+    const auto state = openWithoutReload(p.positionalArguments()[0], &error);
+    if (!state) {
+        note(error);
+        return ExitFailed;
+    }
+    if (p.isSet("json"))
+        printJson(*state);
+    else
+        printText(*state);
+    return ExitOk;
+}
+
+int runNew(const QStringList& args)
+{
+    QCommandLineParser p;
+    p.addOption({"force", "Replace FILE.tbl when it exists."});
+    p.addPositionalArgument("FILE.tbl", "The table file to create.");
+    if (auto done = parseArguments(p, args, "new FILE.tbl [--force]",
+                                   "Writes the image the program starts with (range "
+                                   "137-175MHz, 153.00000 MHz)."))
+        return *done;
+    if (p.positionalArguments().size() != 1) {
+        note("usage: rq517-cli new FILE.tbl [--force]");
+        return ExitUsage;
+    }
+    const QString path = p.positionalArguments()[0];
+    if (QFileInfo::exists(path) && !p.isSet("force")) {
+        note(path + " exists; add --force to replace it");
+        return ExitFailed;
+    }
+    const PagerState s = load_defaults_state();
+    QString error;
+    if (!writeTableFile(path, s.image, quint8(s.rangeIndex), s.PllMultiplier, &error)) {
+        note(path + ": " + error);
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
+int runSet(const QStringList& args)
+{
+    QCommandLineParser p;
+    p.addOption({"yes", "Answer OK to the questions of the alert rows (the default)."});
+    p.addOption({"no", "Answer Cancel to them; the assignment that asked is then refused."});
+    p.addPositionalArgument("FILE.tbl", "The table file to change.");
+    p.addPositionalArgument("NAME=VALUE", "Settings, applied in the order given.", "NAME=VALUE...");
+    const QString usage = "set FILE.tbl NAME=VALUE... [--yes|--no]";
+    if (auto done = parseArguments(p, args, usage,
+                                   "Changes settings with the window's own checks. Either every "
+                                   "assignment applies or the file stays as it was.\nThe names "
+                                   "are those `show` prints."))
+        return *done;
+    const QStringList pos = p.positionalArguments();
+    if (pos.size() < 2 || (p.isSet("yes") && p.isSet("no"))) {
+        note("usage: rq517-cli " + usage);
+        return ExitUsage;
+    }
+    const QString path = pos[0];
+
+    struct Assignment {
+        const Setting* setting;
+        QString value;
+        QString text;
+    };
+    std::vector<Assignment> assignments;
+    for (qsizetype i = 1; i < pos.size(); ++i) {
+        const qsizetype eq = pos[i].indexOf('=');
+        const Setting* s = eq > 0 ? findSetting(pos[i].left(eq)) : nullptr;
+        if (!s) {
+            note(eq > 0 ? "unknown setting: " + pos[i].left(eq) : "expected NAME=VALUE: " + pos[i]);
+            return ExitUsage;
+        }
+        if (!s->set) {
+            note(s->name + " cannot be set");
+            return ExitUsage;
+        }
+        assignments.push_back({s, pos[i].mid(eq + 1), pos[i]});
+    }
+
+    StderrMessages messages(stderr, p.isSet("no") ? AnswerPolicy::Cancel : AnswerPolicy::Ok);
+    EditSession session(messages);
+    QString error;
+    if (!session.open(path, &error)) {
+        note(error);
+        return ExitFailed;
+    }
+    if (session.settledOnOpen)
+        note(path + " holds conflicting alert settings; they are saved as the window settles "
+                    "them on opening the file");
+    for (const Assignment& a : assignments) {
+        const SetOutcome r = a.setting->set(session, a.value);
+        if (!r.applied) {
+            messages.message(r.message, MsgIcon::Warning, MsgButtons::Ok);
+            note(a.text + " refused; " + path + " not changed");
+            return ExitFailed;
+        }
+    }
+    if (!session.save(path, &error)) {
+        note(path + ": " + error);
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
+} // namespace rq517::cli

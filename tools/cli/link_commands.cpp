@@ -1,0 +1,253 @@
+// ports, read, write, verify, series: the window's transfers on a board named by options.
+#include "board_connection.h"
+#include "commands.h"
+#include "edit_session.h"
+#include "terminal_output.h"
+
+#include "editor/capcode.h"
+#include "editor/frequency.h"
+#include "operations/series.h"
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+namespace rq517::cli {
+
+namespace {
+
+const QString BoardUsage = "(--port DEVICE | --com N | --lpt BASE)";
+
+// The pieces every transfer command shares: stderr messages, the bar on a terminal and
+// the board.
+struct TransferSetup {
+    TerminalProgress progress{stderr, isatty(STDERR_FILENO) == 1};
+    StderrMessages messages{stderr, AnswerPolicy::Ok, &progress};
+};
+
+std::optional<int> parseTransfer(QCommandLineParser& p, const QStringList& args,
+                                 const QString& usage, const QString& description,
+                                 std::optional<BoardChoice>& choice)
+{
+    addBoardOptions(p);
+    if (auto done = parseArguments(p, args, usage, description))
+        return done;
+    QString error;
+    choice = boardChoice(p, &error);
+    if (!choice) {
+        note(error);
+        return ExitUsage;
+    }
+    return std::nullopt;
+}
+
+int transferOfFile(const QStringList& args, bool write)
+{
+    QCommandLineParser p;
+    p.addPositionalArgument("FILE.tbl", "The table file whose image goes to the pager.");
+    const QString usage = QString(write ? "write " : "verify ") + BoardUsage + " FILE.tbl";
+    const QString description =
+        write ? "Writes the file's image into the pager, then verifies it as the window does."
+              : "Compares the pager's memory with the file's image.";
+    std::optional<BoardChoice> choice;
+    if (auto done = parseTransfer(p, args, usage, description, choice))
+        return *done;
+    if (p.positionalArguments().size() != 1) {
+        note("usage: rq517-cli " + usage);
+        return ExitUsage;
+    }
+    QString error;
+    const auto state = openWithoutReload(p.positionalArguments()[0], &error);
+    if (!state) {
+        note(error);
+        return ExitFailed;
+    }
+    TransferSetup t;
+    BoardConnection board(*choice, t.messages);
+    if (!board.connect())
+        return ExitFailed;
+    const bool ok = write ? board.writeThenVerify(state->image, t.progress)
+                          : board.verify(state->image, t.progress);
+    board.finishCommand();
+    t.progress.finishLine();
+    return ok ? ExitOk : ExitFailed;
+}
+
+bool waitForEnter(int pager, int count)
+{
+    std::fprintf(stderr, "Pager %d of %d in the board: Enter writes it, q stops the series. ",
+                 pager, count);
+    std::fflush(stderr);
+    std::string line;
+    if (!std::getline(std::cin, line))
+        return false;
+    return line != "q" && line != "Q";
+}
+
+} // namespace
+
+int runPorts(const QStringList& args)
+{
+    QCommandLineParser p;
+    if (auto done = parseArguments(p, args, "ports",
+                                   "Lists the serial ports as the program numbers them: COM "
+                                   "number and device."))
+        return *done;
+    if (!p.positionalArguments().isEmpty()) {
+        note("usage: rq517-cli ports");
+        return ExitUsage;
+    }
+    for (const SerialPortEntry& e : listSerialPorts())
+        std::printf("%s\t%s\n", e.valueText.toLocal8Bit().constData(),
+                    e.devicePath.toLocal8Bit().constData());
+    return ExitOk;
+}
+
+int runRead(const QStringList& args)
+{
+    QCommandLineParser p;
+    p.addOption({{"o", "output"},
+                 "The table file to write (replaced only after a good read).",
+                 "FILE.tbl"});
+    const QString usage = "read " + BoardUsage + " -o FILE.tbl";
+    std::optional<BoardChoice> choice;
+    if (auto done = parseTransfer(p, args, usage,
+                                  "Reads the pager into a table file; the range is set from the "
+                                  "image as after a read in the window.",
+                                  choice))
+        return *done;
+    const QString path = p.value("output");
+    if (path.isEmpty() || !p.positionalArguments().isEmpty()) {
+        note("usage: rq517-cli " + usage);
+        return ExitUsage;
+    }
+    TransferSetup t;
+    BoardConnection board(*choice, t.messages);
+    if (!board.connect())
+        return ExitFailed;
+    // The program as it starts: the read replaces the image and chooses the range.
+    PagerState state = load_defaults_state();
+    const bool ok = board.read(state, t.progress);
+    board.finishCommand();
+    t.progress.finishLine();
+    if (!ok)
+        return ExitFailed;
+    const ReadRange range = rangeAfterRead(state.image);
+    if (range.multiplier)
+        state.PllMultiplier = *range.multiplier;
+    if (range.index)
+        state.rangeIndex = *range.index;
+    QString error;
+    if (!writeTableFile(path, state.image, quint8(state.rangeIndex), state.PllMultiplier, &error)) {
+        note(path + ": " + error);
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
+int runWrite(const QStringList& args)
+{
+    return transferOfFile(args, true);
+}
+
+int runVerify(const QStringList& args)
+{
+    return transferOfFile(args, false);
+}
+
+int runSeries(const QStringList& args)
+{
+    QCommandLineParser p;
+    p.addPositionalArgument("FILE.tbl", "The table file; its capcodes advance after each write.");
+    p.addOption({"count", "Number of pagers to write.", "N"});
+    p.addOption({"step", "Step of the 1st capcode: 1 (default) or 8.", "1|8"});
+    p.addOption({"first", "Advance the 1st capcode after each write."});
+    p.addOption({"second", "Advance the 2nd capcode (always by 1) after each write."});
+    p.addOption({"no-wait", "Do not wait for Enter before each pager."});
+    const QString usage = "series " + BoardUsage +
+                          " FILE.tbl --count N [--step 1|8] [--first] [--second] [--no-wait]";
+    std::optional<BoardChoice> choice;
+    if (auto done = parseTransfer(p, args, usage,
+                                  "A production series: for each pager, wait for Enter, write "
+                                  "(no verify), advance the capcodes and save them into the file, "
+                                  "so that a stopped series goes on where it stopped.",
+                                  choice))
+        return *done;
+    bool countOk = false;
+    const int count = p.value("count").toInt(&countOk);
+    const QString stepText = p.isSet("step") ? p.value("step") : "1";
+    if (p.positionalArguments().size() != 1 || !countOk || count < 1 ||
+        (stepText != "1" && stepText != "8")) {
+        note("usage: rq517-cli " + usage);
+        return ExitUsage;
+    }
+    if (!p.isSet("first") && !p.isSet("second")) {
+        note("a series advances --first, --second or both; for one plain write use `write`");
+        return ExitUsage;
+    }
+    SeriesSettings settings;
+    settings.AutoIncrease1 = p.isSet("first");
+    settings.AutoIncrease2 = p.isSet("second");
+    settings.IncreaseStep = stepText.toInt();
+
+    const QString path = p.positionalArguments()[0];
+    TableError tableError = TableError::None;
+    const auto content = readTableFile(path, &tableError);
+    if (!content) {
+        note(tableErrorText(path, tableError));
+        return ExitFailed;
+    }
+    PagerState state = load_defaults_state();
+    applyTableContent(state, *content);
+    // Only the capcodes change: the file keeps its own range and multiplier bytes.
+    const quint8 rangeByte = content->rangeIndex.value_or(quint8(state.rangeIndex));
+    const quint8 multiplierByte = content->PllMultiplier.value_or(state.PllMultiplier);
+
+    TransferSetup t;
+    BoardConnection board(*choice, t.messages);
+    if (!board.connect())
+        return ExitFailed;
+
+    for (int pager = 1; pager <= count; ++pager) {
+        const QString first = capcodeText(state.image, 0);
+        const QString second = capcodeText(state.image, 1);
+        if (settings.AutoIncrease1)
+            std::fprintf(stderr, " 1st capcode : %s\n", first.toLocal8Bit().constData());
+        if (settings.AutoIncrease2)
+            std::fprintf(stderr, " 2nd capcode : %s\n", second.toLocal8Bit().constData());
+        if (!p.isSet("no-wait") && !waitForEnter(pager, count)) {
+            note(QString("series stopped after %1 of %2 pagers").arg(pager - 1).arg(count));
+            return ExitFailed;
+        }
+        const qint32 before1 = capcodeValue(state.image, 0);
+        const qint32 before2 = capcodeValue(state.image, 1);
+        const bool ok = seriesWrite(board.programmer(), state, settings, t.messages, t.progress);
+        t.progress.finishLine();
+        if (!ok) {
+            note(QString("pager %1 of %2 not written; %3 still holds its capcodes")
+                     .arg(pager)
+                     .arg(count)
+                     .arg(path));
+            return ExitFailed;
+        }
+        QString error;
+        if (!writeTableFile(path, state.image, rangeByte, multiplierByte, &error)) {
+            note(path + ": " + error);
+            return ExitFailed;
+        }
+        // A capcode that could not advance would go to the next pager a second time.
+        const bool stuck = (settings.AutoIncrease1 && capcodeValue(state.image, 0) == before1) ||
+                           (settings.AutoIncrease2 && capcodeValue(state.image, 1) == before2);
+        if (stuck) {
+            note(QString("series stopped after %1 of %2 pagers: a capcode cannot advance")
+                     .arg(pager)
+                     .arg(count));
+            return ExitFailed;
+        }
+        std::fprintf(stderr, "Pager %d of %d written.\n", pager, count);
+    }
+    return ExitOk;
+}
+
+} // namespace rq517::cli

@@ -1,0 +1,54 @@
+// rq517-cli: table files and pager transfers from the command line, through the same core
+// as the window.
+#include "commands.h"
+#include "terminal_output.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <map>
+
+using namespace rq517::cli;
+
+namespace {
+
+const char* Usage =
+    "Usage: rq517-cli COMMAND [ARGS...]   (rq517-cli COMMAND --help for each)\n"
+    "\n"
+    "  show FILE.tbl [--json]                 every setting of a table file\n"
+    "  new FILE.tbl [--force]                 the image the program starts with\n"
+    "  set FILE.tbl NAME=VALUE... [--yes|--no]  change settings with the window's checks\n"
+    "  ports                                  serial ports: COM number and device\n"
+    "  read  BOARD -o FILE.tbl                read the pager into a table file\n"
+    "  write BOARD FILE.tbl                   write the pager, then verify it\n"
+    "  verify BOARD FILE.tbl                  compare the pager with a table file\n"
+    "  series BOARD FILE.tbl --count N [--step 1|8] [--first] [--second] [--no-wait]\n"
+    "\n"
+    "BOARD is --port DEVICE, --com N or --lpt BASE.\n"
+    "Exit status: 0 done, 1 refused or failed, 2 wrong arguments.\n";
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) {
+        std::fputs(Usage, stderr);
+        return ExitUsage;
+    }
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        std::fputs(Usage, stdout);
+        return ExitOk;
+    }
+    const std::map<QString, int (*)(const QStringList&)> commands = {
+        {"show", runShow}, {"new", runNew},     {"set", runSet},       {"ports", runPorts},
+        {"read", runRead}, {"write", runWrite}, {"verify", runVerify}, {"series", runSeries},
+    };
+    const auto it = commands.find(args[0]);
+    if (it == commands.end()) {
+        note("unknown command: " + args[0]);
+        std::fputs(Usage, stderr);
+        return ExitUsage;
+    }
+    return it->second(args);
+}

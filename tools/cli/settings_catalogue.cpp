@@ -1,0 +1,382 @@
+#include "settings_catalogue.h"
+
+#include "editor/baud_rate.h"
+#include "editor/capcode.h"
+#include "editor/frequency.h"
+#include "editor/music.h"
+#include "editor/password.h"
+#include "editor/phrase.h"
+#include "editor/phrase_call.h"
+#include "editor/timers.h"
+#include "image/band_defaults.h"
+#include "image/bound_fields.h"
+
+#include <optional>
+#include <string>
+
+namespace rq517::cli {
+
+namespace {
+
+using Json = ShownValue::Json;
+
+SetOutcome applied()
+{
+    return {true, {}};
+}
+SetOutcome refused(const QString& message)
+{
+    return {false, message};
+}
+
+SetOutcome fromEntry(const EntryResult& r, const QString& name)
+{
+    switch (r.status) {
+    case EntryStatus::Stored:
+        return applied();
+    case EntryStatus::Refused:
+        return refused(r.message);
+    case EntryStatus::Empty:
+        break;
+    }
+    return refused(name + ": no value given");
+}
+
+std::optional<bool> parseBool(const QString& text)
+{
+    const QString t = text.trimmed().toLower();
+    if (t == "1" || t == "true" || t == "on" || t == "yes")
+        return true;
+    if (t == "0" || t == "false" || t == "off" || t == "no")
+        return false;
+    return std::nullopt;
+}
+
+// The entry a text names: exactly as listed, or else ignoring case and surrounding blanks
+// (so "512 bps" finds " 512 bps").
+int entryIndex(const QStringList& entries, const QString& text)
+{
+    const int exact = int(entries.indexOf(text));
+    if (exact >= 0)
+        return exact;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (entries[i].trimmed().compare(text.trimmed(), Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QString entriesList(const QStringList& entries)
+{
+    QStringList quoted;
+    for (const QString& e : entries)
+        quoted << '"' + e + '"';
+    return quoted.join(", ");
+}
+
+SetOutcome notAnEntry(const QString& name, const QStringList& entries)
+{
+    return refused(name + ": expected one of " + entriesList(entries));
+}
+
+QString entryText(const QStringList& entries, int index)
+{
+    return index >= 0 && index < entries.size() ? entries[index] : QString();
+}
+
+QStringList toStringList(std::span<const std::string_view> entries)
+{
+    QStringList out;
+    for (std::string_view e : entries)
+        out << QString::fromUtf8(e.data(), qsizetype(e.size()));
+    return out;
+}
+
+QStringList musicEntryTexts(int combo)
+{
+    QStringList out;
+    for (const MusicEntry& e : musicTypeEntries(combo))
+        out << QString::fromLatin1(e.text);
+    return out;
+}
+
+const BoundField& bound(const std::string& objectName)
+{
+    const BoundField* f = findBoundField(objectName);
+    Q_ASSERT(f);
+    return *f;
+}
+
+QString fieldCaption(const BoundField& f)
+{
+    const QString caption = QString::fromUtf8(f.caption.data(), qsizetype(f.caption.size()));
+    if (f.row.empty())
+        return caption.trimmed();
+    return QString::fromUtf8(f.row.data(), qsizetype(f.row.size())) + " " + caption;
+}
+
+// A bound check box: shown from its bit, set through the click handling so that the
+// interlocks apply. A question answered Cancel leaves the box as it was: not applied.
+Setting checkBox(const QString& name, int box, const QString& caption = {})
+{
+    const BoundField& f = bound("chkCtl_" + std::to_string(box));
+    return {name, caption.isEmpty() ? fieldCaption(f) : caption,
+            [&f](const PagerState& s) {
+                return ShownValue{s.image.get_bits(f.address, f.shift, f.width) ? "1" : "0",
+                                  Json::Bool};
+            },
+            [name, box](EditSession& s, const QString& text) {
+                const auto v = parseBool(text);
+                if (!v)
+                    return refused(name + ": expected 0 or 1");
+                s.controls.setChecked(box, *v);
+                if (s.controls.isChecked(box) != *v)
+                    return refused(name + ": not changed, the question was answered Cancel");
+                return applied();
+            }};
+}
+
+// A bound combo box: the entry's index is the field's value.
+Setting comboBox(const QString& name, const std::string& objectName)
+{
+    const BoundField& f = bound(objectName);
+    const QStringList entries = toStringList(f.entries);
+    return {name, fieldCaption(f),
+            [&f, entries](const PagerState& s) {
+                return ShownValue{
+                    entryText(entries, s.image.get_bits(f.address, f.shift, f.width))};
+            },
+            [name, &f, entries](EditSession& s, const QString& text) {
+                const int i = entryIndex(entries, text);
+                if (i < 0)
+                    return notAnEntry(name, entries);
+                s.state.image.set_bits(f.address, f.shift, i, f.width);
+                return applied();
+            }};
+}
+
+// A combo box of entries with its own encoding (baud rate, the two timers).
+Setting listSetting(const QString& name, const QString& caption, const QStringList& entries,
+                    std::function<int(const PagerImage&)> read,
+                    std::function<void(PagerImage&, int)> store)
+{
+    return {name, caption,
+            [entries, read](const PagerState& s) {
+                return ShownValue{entryText(entries, read(s.image))};
+            },
+            [name, entries, store](EditSession& s, const QString& text) {
+                const int i = entryIndex(entries, text);
+                if (i < 0)
+                    return notAnEntry(name, entries);
+                store(s.state.image, i);
+                return applied();
+            }};
+}
+
+Setting musicType(const QString& name, const QString& caption, int combo)
+{
+    const QStringList entries = musicEntryTexts(combo);
+    return {name, caption,
+            [combo, entries](const PagerState& s) {
+                return ShownValue{entryText(entries, musicTypeIndex(s.image, combo))};
+            },
+            [name, combo, entries](EditSession& s, const QString& text) {
+                const int i = entryIndex(entries, text);
+                if (i < 0)
+                    return notAnEntry(name, entries);
+                s.controls.selectMusicType(combo, i);
+                storeMusicType(s.state.image, combo, i);
+                return applied();
+            }};
+}
+
+Setting musicLen(const QString& name, const QString& caption, int field)
+{
+    return {name, caption,
+            [field](const PagerState& s) { return ShownValue{musicLenText(s.image, field)}; },
+            [name, field](EditSession& s, const QString& text) {
+                return fromEntry(musicLenKeyRelease(s.state.image, field, text), name);
+            }};
+}
+
+Setting rangeSetting()
+{
+    QStringList entries;
+    for (const FrequencyRange& r : frequencyRanges())
+        entries << QString::fromLatin1(r.entryText);
+    return {"range", "Range Of Frequency",
+            [](const PagerState& s) {
+                return ShownValue{QString::number(s.rangeIndex), Json::Number};
+            },
+            [entries](EditSession& s, const QString& text) {
+                bool ok = false;
+                int r = text.trimmed().toInt(&ok);
+                if (!ok)
+                    r = entryIndex(entries, text);
+                if (r < 0 || r >= RangeCount)
+                    return refused("range: expected 0 to 4 or one of " + entriesList(entries));
+                select_range(s.state, r);
+                read_pll(s.state);
+                return applied();
+            }};
+}
+
+Setting frequencySetting()
+{
+    return {"frequency", "Frequency Of Pager",
+            [](const PagerState& s) {
+                PagerState copy = s;
+                return ShownValue{read_pll(copy).freqText};
+            },
+            [](EditSession& s, const QString& text) {
+                const FreqCommitResult r = commit_frequency(s.state, text);
+                if (r.status == FreqCommit::Empty)
+                    return refused("frequency: no value given");
+                if (r.status != FreqCommit::Accepted)
+                    return refused(r.message);
+                read_pll(s.state);
+                return applied();
+            }};
+}
+
+Setting capcodeSetting(int n)
+{
+    static const char* ordinals[] = {"1st", "2nd", "3rd", "4th"};
+    const QString name = "capcode" + QString::number(n + 1);
+    return {name, QString(ordinals[n]) + " Decimal Address",
+            [n](const PagerState& s) { return ShownValue{capcodeText(s.image, n)}; },
+            [name, n](EditSession& s, const QString& text) {
+                return fromEntry(capcodeKeyRelease(s.state.image, n, text), name);
+            }};
+}
+
+Setting phraseSetting(int p)
+{
+    const QString name = "phrase" + QString::number(71 + p);
+    return {name, phraseLabel(p),
+            [p](const PagerState& s) { return ShownValue{phraseText(s.image, p)}; },
+            [name, p](EditSession& s, const QString& text) {
+                // The field takes twelve typed characters; more would be cut off unseen.
+                if (text.size() > PhraseLength)
+                    return refused(name + ": at most 12 characters");
+                QString typed;
+                for (QChar c : text)
+                    typed += mapPhraseKey(c);
+                return fromEntry(phraseKeyRelease(s.state.image, p, typed), name);
+            }};
+}
+
+Setting passwordSetting()
+{
+    return {"password", "Password Code Of Pager( 4 Dec Digit )",
+            [](const PagerState& s) { return ShownValue{read_pass(s.image)}; },
+            [](EditSession& s, const QString& text) {
+                return fromEntry(passKeyRelease(s.state.image, text), "password");
+            }};
+}
+
+Setting phraseCallSetting()
+{
+    return {"phrase_call", "Code Of Phrase Called",
+            [](const PagerState& s) { return ShownValue{READ_CONTROL(s.image)}; },
+            [](EditSession& s, const QString& text) {
+                QString typed;
+                for (QChar c : text)
+                    typed += mapPhraseCallKey(c);
+                return fromEntry(phraseCallKeyRelease(s.state.image, typed), "phrase_call");
+            }};
+}
+
+Setting batterySavingSetting()
+{
+    return {"battery_saving", kSaveCaption,
+            [](const PagerState& s) {
+                return ShownValue{saveChecked(s.image) ? "1" : "0", Json::Bool};
+            },
+            [](EditSession& s, const QString& text) {
+                const auto v = parseBool(text);
+                if (!v)
+                    return refused("battery_saving: expected 0 or 1");
+                if (*v != s.saveTicked) {
+                    s.saveTicked = *v;
+                    storeSave(s.state.image, *v);
+                }
+                return applied();
+            }};
+}
+
+// One alert row: its check boxes, music type and music time.
+void addRow(std::vector<Setting>& out, const QString& row, const QString& rowCaption,
+            const std::vector<std::pair<QString, int>>& boxes, int combo, int timeField)
+{
+    for (const auto& [suffix, box] : boxes)
+        out.push_back(checkBox(row + "_" + suffix, box));
+    out.push_back(musicType(row + "_music", rowCaption + " Music Type", combo));
+    out.push_back(musicLen(row + "_music_time", rowCaption + " Music Time", timeField));
+}
+
+std::vector<Setting> buildCatalogue()
+{
+    std::vector<Setting> c;
+    c.push_back(rangeSetting());
+    c.push_back(frequencySetting());
+    for (int n = 0; n < CapcodeSlots; ++n) {
+        c.push_back(capcodeSetting(n));
+        c.push_back(checkBox("capcode" + QString::number(n + 1) + "_enable", capcodeEnableBox(n)));
+    }
+    c.push_back(listSetting("baud", kBaudLabel, baudEntries(), read_baud, storeBaud));
+    c.push_back(comboBox("polarity", "cboCtl_6"));
+    c.push_back(comboBox("charset", "cboCtl_7"));
+    c.push_back(comboBox("language", "cboCtl_8"));
+    c.push_back(checkBox("air_write", 4));
+    c.push_back(checkBox("air_command", 5));
+    c.push_back(batterySavingSetting());
+    c.push_back(comboBox("low_battery_gap", "cboCtl_1"));
+    c.push_back(listSetting("out_of_range", kOrcLabel, orcEntries(), orcEntry, storeOrc));
+    c.push_back(listSetting("sequential_lock", kSlcLabel, slcEntries(), slcEntry, storeSlc));
+    c.push_back(passwordSetting());
+    c.push_back(phraseCallSetting());
+    c.push_back(checkBox("external_phrases", ExternalPhraseBox));
+    for (int p = 0; p < PhraseCount; ++p)
+        c.push_back(phraseSetting(p));
+    c.push_back(musicLen("flash_length_alert", "Flash Length: Alert and Battery Low", 0));
+    c.push_back(musicLen("flash_length_power_on", "Flash Length: Power On", 1));
+    addRow(c, "power_on", "Power On:", {{"vibrate", 27}, {"beep", 28}, {"flash", 29}}, 0, 2);
+    addRow(c, "battery_low", "Battery  Low:", {{"vibrate", 30}, {"beep", 31}, {"flash", 32}}, 1, 3);
+    for (int k = 0; k < 4; ++k) {
+        std::vector<std::pair<QString, int>> boxes = {
+            {"vibrate", alertBoxIndex(k, 0)},     {"beep", alertBoxIndex(k, 1)},
+            {"flash", alertBoxIndex(k, 2)},       {"vibrate_then_beep", alertBoxIndex(k, 3)},
+            {"tone_of_fun", alertBoxIndex(k, 4)},
+        };
+        addRow(c, "capcode" + QString::number(k + 1), "Capcode #" + QString::number(k + 1) + ":",
+               boxes, k + 2, k + 4);
+    }
+    return c;
+}
+
+} // namespace
+
+const std::vector<Setting>& settingsCatalogue()
+{
+    static const std::vector<Setting> catalogue = buildCatalogue();
+    return catalogue;
+}
+
+const Setting* findSetting(const QString& name)
+{
+    for (const Setting& s : settingsCatalogue()) {
+        if (s.name == name)
+            return &s;
+    }
+    return nullptr;
+}
+
+PllLine pllLine(const PagerState& state)
+{
+    PagerState copy = state;
+    const PllReading r = read_pll(copy);
+    return {r.pllR, r.pllN, r.incd, r.mutl, r.channel};
+}
+
+} // namespace rq517::cli
