@@ -102,6 +102,9 @@ void Form1::buildBoundControls()
             QLabel* label = makeLabel(parent, "lbl" + name, text(f.caption), place.label,
                                       tipFor(LabelTips, f.objectName));
             setCaption(label, combo);
+            // Every row has its own "Music Type": say which row it belongs to.
+            if (!f.row.empty())
+                label->setAccessibleName(combo->accessibleName());
             control = combo;
         }
         control->setEnabled(!f.disabledAtStart);

@@ -30,19 +30,19 @@ struct Column {
 };
 // The alert check boxes of a music row, left to right.
 constexpr Column AlertColumns[] = {
-    {"Vibrate", 1500, 1140},
-    {"Beep", 2670, 840},
-    {"Flash", 3540, 930},
-    {"Vibrate Then Beep", 4500, 2190},
-    {"Tone Of Fun. Bit", 6720, 2100},
+    {"Vibrate", 1590, 1110},
+    {"Beep", 2730, 870},
+    {"Flash", 3630, 960},
+    {"Vibrate Then Beep", 4620, 2250},
+    {"Tone Of Fun. Bit", 6900, 2100},
 };
 
 Placement musicPlacement(const BoundField& f)
 {
     const int r = musicRowIndex(f.row);
     if (f.kind == FieldKind::ItemData)
-        return {QRect(2670, musicRowSecondLine(r), 1680, RowHeight),
-                labelAt(1500, musicRowSecondLine(r), 1140)};
+        return {QRect(2760, musicRowSecondLine(r), 1680, RowHeight),
+                labelAt(1590, musicRowSecondLine(r), 1140)};
     for (const Column& c : AlertColumns)
         if (c.caption == f.caption)
             return {QRect(c.left, musicRowTop(r), c.width, RowHeight), {}};

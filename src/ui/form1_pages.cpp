@@ -278,21 +278,21 @@ void Form1::buildMusicPage(QWidget* page)
     QGroupBox* music = makeFrame(page, "fraMusic", "Music and Tone", QRect(90, 90, 9165, 5580));
     m_frames.push_back({"Music and Tone", music});
 
-    QLabel* flash = makeLabel(music, "lblFlashLength", "Flash Length:", QRect(120, 360, 1440, h));
+    QLabel* flash = makeLabel(music, "lblFlashLength", "Flash Length:", QRect(120, 360, 1500, h));
     QPalette purple = flash->palette();
     purple.setColor(QPalette::WindowText, QColor(128, 0, 128));
     flash->setPalette(purple);
-    QLabel* powerOn = makeLabel(music, "lblFlashPowerOn", "Power On", QRect(1590, 360, 960, h));
-    m_txtMusicLen[1] = makeField(music, "txtMusicLen_1", 2, QRect(2580, 360, 450, h));
+    QLabel* powerOn = makeLabel(music, "lblFlashPowerOn", "Power On", QRect(1680, 360, 900, h));
+    m_txtMusicLen[1] = makeField(music, "txtMusicLen_1", 2, QRect(2610, 360, 450, h));
     setCaption(powerOn, m_txtMusicLen[1]);
     m_txtMusicLen[1]->setAccessibleName("Flash Length: Power On");
-    makeLabel(music, "lblSecond_1", "Second", QRect(3090, 360, 750, h));
+    makeLabel(music, "lblSecond_1", "Second", QRect(3120, 360, 750, h));
     QLabel* alert =
-        makeLabel(music, "lblFlashAlert", "Alert and Battery Low", QRect(3930, 360, 2340, h));
-    m_txtMusicLen[0] = makeField(music, "txtMusicLen_0", 2, QRect(6300, 360, 450, h));
+        makeLabel(music, "lblFlashAlert", "Alert and Battery Low", QRect(3960, 360, 2340, h));
+    m_txtMusicLen[0] = makeField(music, "txtMusicLen_0", 2, QRect(6330, 360, 450, h));
     setCaption(alert, m_txtMusicLen[0]);
     m_txtMusicLen[0]->setAccessibleName("Flash Length: Alert and Battery Low");
-    makeLabel(music, "lblSecond_0", "Second", QRect(6810, 360, 750, h));
+    makeLabel(music, "lblSecond_0", "Second", QRect(6840, 360, 750, h));
 
     for (int r = 0; r < int(layout::MusicRows.size()); ++r) {
         const QString row = QString::fromLatin1(layout::MusicRows[size_t(r)].data(),
@@ -303,19 +303,22 @@ void Form1::buildMusicPage(QWidget* page)
         line->setFrameShadow(QFrame::Sunken);
         line->setGeometry(twipsRect(120, layout::musicRowTop(r) - 90, 8925, 30));
         makeLabel(music, QString("lblRow_%1").arg(r), row,
-                  QRect(120, layout::musicRowTop(r), 1350, h));
+                  QRect(120, layout::musicRowTop(r), 1440, h));
 
         // Music type combos are bound fields and come from the table; the time fields are
         // made here, txtMusicLen(2) to (7) for the rows in order.
         const int i = r + 2;
         const int second = layout::musicRowSecondLine(r);
         QLabel* time = makeLabel(music, QString("lblMusicTime_%1").arg(i), "Music Time",
-                                 QRect(4470, second, 1170, h));
+                                 QRect(4560, second, 1170, h));
         m_txtMusicLen[size_t(i)] =
-            makeField(music, QString("txtMusicLen_%1").arg(i), 3, QRect(5670, second, 540, h));
+            makeField(music, QString("txtMusicLen_%1").arg(i), 3, QRect(5760, second, 540, h));
         setCaption(time, m_txtMusicLen[size_t(i)]);
         m_txtMusicLen[size_t(i)]->setAccessibleName(row + " Music Time");
-        makeLabel(music, QString("lblSecond_%1").arg(i), "Second", QRect(6270, second, 750, h));
+        time->setAccessibleName(row + " Music Time");
+        // The rows of capcodes 2 to 4 open disabled, like the rest of those rows.
+        m_txtMusicLen[size_t(i)]->setEnabled(r < 3);
+        makeLabel(music, QString("lblSecond_%1").arg(i), "Second", QRect(6360, second, 750, h));
     }
 }
 
