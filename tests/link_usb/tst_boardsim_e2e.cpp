@@ -91,6 +91,8 @@ private slots:
     void unplugMidReadFailsCleanly();
     void misbehavingBoard_data();
     void misbehavingBoard();
+    void probeRefused_data();
+    void probeRefused();
 
 private:
     QTemporaryDir m_dir;
@@ -206,6 +208,25 @@ void TestBoardsimEndToEnd::misbehavingBoard()
     QCOMPARE(state.image, LinkFixture::pattern(3));
     QCOMPARE(r.link.BoardPort, port); // the board stays known
     QVERIFY(r.sio.sio_lstatus(port) < 0);
+}
+
+void TestBoardsimEndToEnd::probeRefused_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("foreign device, count 0x03") << "foreign";
+    QTest::newRow("wrong checksum") << "probe-bad-checksum";
+}
+
+void TestBoardsimEndToEnd::probeRefused()
+{
+    QFETCH(QString, fault);
+    RealLink r;
+    QVERIFY(r.start({"--fast", "--fault", fault}));
+    r.link.ProbeVerbose = true;
+    QVERIFY(!r.link.find_usb_board());
+    QCOMPARE(r.link.BoardPort, -1);
+    QCOMPARE(r.messages.texts(), QStringList{"The Programmed Board is not responding!"});
+    QVERIFY(r.sio.sio_lstatus(r.numbers.known(r.device)) < 0);
 }
 
 QTEST_GUILESS_MAIN(TestBoardsimEndToEnd)

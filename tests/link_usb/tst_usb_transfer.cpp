@@ -42,6 +42,7 @@ private slots:
     void readFailures_data();
     void readFailures();
     void tickInsideTransferEndsIt();
+    void garbageInsteadOfReply();
     void wholeImageWrite();
     void writeFailures_data();
     void writeFailures();
@@ -183,6 +184,28 @@ void TestUsbTransfer::tickInsideTransferEndsIt()
     QCOMPARE(f.link.BoardPort, -1);
     QCOMPARE(state.image, LinkFixture::pattern(2));
     QVERIFY(!f.sio.isOpen(Com)); // the transfer still closes the port it opened
+}
+
+void TestUsbTransfer::garbageInsteadOfReply()
+{
+    LinkFixture f;
+    f.board.setMemoryFault(BoardFault::Silent);
+    bool injected = false;
+    f.clock.addTickHook([&](quint32) {
+        if (!injected && f.sio.isOpen(Com)) {
+            injected = true;
+            f.sio.inject(Com, QByteArray(300, '\x5A'));
+        }
+    });
+    PagerState state;
+    state.image = LinkFixture::pattern(2);
+    RecordingProgress progress;
+    f.link.usb_read_image(state, 0, 255, progress);
+    QVERIFY(injected);
+    QCOMPARE(f.messages.texts(), QStringList{"Read error!"});
+    QCOMPARE(state.image, LinkFixture::pattern(2));
+    QCOMPARE(f.link.BoardPort, Com);
+    QVERIFY(!f.sio.isOpen(Com));
 }
 
 void TestUsbTransfer::wholeImageWrite()

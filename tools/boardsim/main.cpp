@@ -59,6 +59,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "rq517-boardsim: %s\n%s", error.c_str(), boardsim::usage());
         return 2;
     }
+    if (opt.help) {
+        std::fputs(boardsim::usage(), stdout);
+        return 0;
+    }
 
     BoardModel model;
     if (!opt.loadPath.empty() && !loadMemory(opt.loadPath, model)) {

@@ -73,7 +73,9 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error)
             return true;
         };
         std::string v;
-        if (a == "--fast") {
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--fast") {
             o.fast = true;
         } else if (a == "--load") {
             if (!value(o.loadPath))

@@ -10,6 +10,7 @@ struct Options {
     std::string loadPath;
     std::string savePath;
     bool fast = false;
+    bool help = false;
     int latencyMs = 2;
     BoardFault probeFault = BoardFault::None;
     BoardFault memoryFault = BoardFault::None;
