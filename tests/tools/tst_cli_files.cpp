@@ -1,0 +1,401 @@
+// show, new and set through the built rq517-cli.
+#include "cli_process.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestCliFiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void newGivesTheStartupImage();
+    void newKeepsAnExistingFile();
+    void showStartupValues_data();
+    void showStartupValues();
+    void showTextLinesAreNameValue();
+
+    void setRoundTrips_data();
+    void setRoundTrips();
+    void showOutputSetBackChangesNothing();
+    void vibrateThenBeepInterlock();
+
+    void refusedSetLeavesFileAlone_data();
+    void refusedSetLeavesFileAlone();
+    void missingFileFails();
+    void helpOnEveryCommand_data();
+    void helpOnEveryCommand();
+
+private:
+    QString newFile(const QString& name);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestCliFiles::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+QString TestCliFiles::newFile(const QString& name)
+{
+    const QString path = m_dir->filePath(name);
+    const CliRun r = runCli({"new", path});
+    if (r.exitCode != 0)
+        qWarning() << r.err;
+    return path;
+}
+
+void TestCliFiles::newGivesTheStartupImage()
+{
+    const QByteArray bytes = fileBytes(newFile("a.tbl"));
+    QCOMPARE(bytes.size(), 258);
+    // Range "137-175MHz", multiplier 1, and the words of 153.00000 MHz the range reaction
+    // writes: R 0x82F1, N 0x033680, INCD 0x50, mode 0x97, byte 3 zero.
+    QCOMPARE(quint8(bytes[256]), quint8(3));
+    QCOMPARE(quint8(bytes[257]), quint8(1));
+    QCOMPARE(bytes.mid(0x30, 14), QByteArray::fromHex("01050300000000500336809782F1"));
+    QCOMPARE(quint8(bytes[3]), quint8(0));
+    QCOMPARE(quint8(bytes[0x20]), quint8(0xF9));
+    QCOMPARE(bytes.mid(0x88, 120), QByteArray(120, char(0x0C)));
+}
+
+void TestCliFiles::newKeepsAnExistingFile()
+{
+    const QString path = m_dir->filePath("keep.tbl");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("not a table");
+    f.close();
+    const CliRun r = runCli({"new", path});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(fileBytes(path), QByteArray("not a table"));
+    QCOMPARE(runCli({"new", path, "--force"}).exitCode, 0);
+    QCOMPARE(fileBytes(path).size(), 258);
+}
+
+void TestCliFiles::showStartupValues_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QJsonValue>("expected");
+    const auto row = [](const char* key, const QJsonValue& v) { QTest::newRow(key) << key << v; };
+    row("range", 3);
+    row("range_text", "137-175MHz");
+    row("frequency", "15300000");
+    row("capcode1", "1234567");
+    row("capcode4", "1234567");
+    row("capcode1_enable", true);
+    row("capcode2_enable", false);
+    row("capcode3_enable", false);
+    row("capcode4_enable", false);
+    row("baud", "1200 bps");
+    row("polarity", "Normal");
+    row("charset", "Standard");
+    row("language", "English");
+    row("air_write", false);
+    row("air_command", true);
+    row("battery_saving", false);
+    row("low_battery_gap", "120 sec");
+    row("out_of_range", "5 min");
+    row("sequential_lock", "Disable");
+    row("password", "4715");
+    row("phrase_call", "D0");
+    row("external_phrases", false);
+    row("phrase71", "");
+    row("phrase80", "");
+    row("flash_length_alert", "10");
+    row("flash_length_power_on", "03");
+    row("power_on_music_time", "002");
+    row("capcode4_music_time", "008");
+    row("power_on_music", "Tone 1");
+    row("battery_low_music", "Tone 6");
+    row("power_on_vibrate", true);
+    row("battery_low_flash", true);
+    row("capcode1_beep", true);
+    row("capcode2_beep", false);
+    row("capcode2_vibrate", true);
+    row("capcode3_vibrate", false);
+    row("capcode3_beep", true);
+    row("capcode4_vibrate", false);
+    row("capcode4_beep", false);
+    row("capcode4_flash", true);
+    row("capcode1_vibrate_then_beep", false);
+    row("capcode4_tone_of_fun", false);
+}
+
+void TestCliFiles::showStartupValues()
+{
+    QFETCH(QString, key);
+    QFETCH(QJsonValue, expected);
+    const QJsonObject o = showJson(newFile("a.tbl"));
+    QVERIFY2(o.contains(key), qPrintable(key));
+    QCOMPARE(o.value(key), expected);
+    const QJsonObject pll = o.value("pll").toObject();
+    QCOMPARE(pll.value("r").toString(), QString("82F1"));
+    QCOMPARE(pll.value("n").toString(), QString("33680"));
+    QCOMPARE(pll.value("incd").toString(), QString("50"));
+    QCOMPARE(pll.value("mutl").toString(), QString("1"));
+    QCOMPARE(pll.value("channel").toString(), QString("1.25KHz"));
+}
+
+void TestCliFiles::showTextLinesAreNameValue()
+{
+    const CliRun r = runCli({"show", newFile("a.tbl")});
+    QCOMPARE(r.exitCode, 0);
+    const QString text = QString::fromUtf8(r.out);
+    QVERIFY(text.contains(QRegularExpression("^frequency=15300000 +# Frequency Of Pager$",
+                                             QRegularExpression::MultilineOption)));
+    QVERIFY(text.contains(
+        QRegularExpression("^baud='1200 bps' ", QRegularExpression::MultilineOption)));
+    QVERIFY(text.contains(
+        "PLL-R(BASE): 82F1  PLL-N(RFHX): 33680  INCD: 50  MUTL: 1  Channel: 1.25KHz"));
+}
+
+void TestCliFiles::setRoundTrips_data()
+{
+    QTest::addColumn<QStringList>("assignments");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QJsonValue>("expected");
+
+    QTest::newRow("range reaction")
+        << QStringList{"range=0"} << "frequency" << QJsonValue("93101250");
+    QTest::newRow("range GP") << QStringList{"range=4"} << "range_text"
+                              << QJsonValue("130-180MHz(GP)");
+    QTest::newRow("range then frequency")
+        << QStringList{"range=1", "frequency=40000625"} << "frequency" << QJsonValue("40000625");
+    QTest::newRow("frequency 1.25 kHz step")
+        << QStringList{"frequency=15300125"} << "frequency" << QJsonValue("15300125");
+    QTest::newRow("frequency upper bound")
+        << QStringList{"frequency=17500000"} << "frequency" << QJsonValue("17500000");
+    QTest::newRow("capcode max") << QStringList{"capcode2=2097151"} << "capcode2"
+                                 << QJsonValue("2097151");
+    QTest::newRow("capcode padded")
+        << QStringList{"capcode3=123"} << "capcode3" << QJsonValue("0000123");
+    QTest::newRow("capcode zero") << QStringList{"capcode4=0"} << "capcode4"
+                                  << QJsonValue("0000000");
+    QTest::newRow("capcode enable")
+        << QStringList{"capcode3_enable=1"} << "capcode3_enable" << QJsonValue(true);
+    QTest::newRow("capcode disable")
+        << QStringList{"capcode1_enable=0"} << "capcode1_enable" << QJsonValue(false);
+    QTest::newRow("enable keeps value")
+        << QStringList{"capcode2=42", "capcode2_enable=1"} << "capcode2" << QJsonValue("0000042");
+    QTest::newRow("phrase typed") << QStringList{"phrase71=hello"} << "phrase71"
+                                  << QJsonValue("HELL0");
+    QTest::newRow("phrase case") << QStringList{"phrase80=BQa-1"} << "phrase80"
+                                 << QJsonValue("bqA-1");
+    QTest::newRow("phrase inner blank")
+        << QStringList{"phrase75= A B"} << "phrase75" << QJsonValue(" A b");
+    QTest::newRow("phrase cleared")
+        << QStringList{"phrase72=12", "phrase72="} << "phrase72" << QJsonValue("");
+    QTest::newRow("password short")
+        << QStringList{"password=42"} << "password" << QJsonValue("0042");
+    QTest::newRow("password max") << QStringList{"password=9999"} << "password"
+                                  << QJsonValue("9999");
+    QTest::newRow("phrase call") << QStringList{"phrase_call=a"} << "phrase_call"
+                                 << QJsonValue("0A");
+    QTest::newRow("phrase call off")
+        << QStringList{"phrase_call=00"} << "phrase_call" << QJsonValue("00");
+    QTest::newRow("baud 2400") << QStringList{"baud=2400 bps"} << "baud" << QJsonValue("2400 bps");
+    QTest::newRow("baud 512 trimmed")
+        << QStringList{"baud=512 bps"} << "baud" << QJsonValue(" 512 bps");
+    QTest::newRow("polarity") << QStringList{"polarity=Invert"} << "polarity"
+                              << QJsonValue("Invert");
+    QTest::newRow("charset") << QStringList{"charset=OEC(china)"} << "charset"
+                             << QJsonValue("OEC(china)");
+    QTest::newRow("language") << QStringList{"language=spanish"} << "language"
+                              << QJsonValue("Spanish");
+    QTest::newRow("air write") << QStringList{"air_write=1"} << "air_write" << QJsonValue(true);
+    QTest::newRow("air command") << QStringList{"air_command=0"} << "air_command"
+                                 << QJsonValue(false);
+    QTest::newRow("battery saving")
+        << QStringList{"battery_saving=1"} << "battery_saving" << QJsonValue(true);
+    QTest::newRow("low battery gap")
+        << QStringList{"low_battery_gap=60 min"} << "low_battery_gap" << QJsonValue("60 min");
+    QTest::newRow("out of range off")
+        << QStringList{"out_of_range=Disable"} << "out_of_range" << QJsonValue("Disable");
+    QTest::newRow("out of range time")
+        << QStringList{"out_of_range=10 min"} << "out_of_range" << QJsonValue("10 min");
+    QTest::newRow("sequential lock")
+        << QStringList{"sequential_lock=240 sec"} << "sequential_lock" << QJsonValue("240 sec");
+    QTest::newRow("external phrases")
+        << QStringList{"external_phrases=1"} << "external_phrases" << QJsonValue(true);
+    QTest::newRow("flash alert") << QStringList{"flash_length_alert=63"} << "flash_length_alert"
+                                 << QJsonValue("63");
+    QTest::newRow("flash power on")
+        << QStringList{"flash_length_power_on=0"} << "flash_length_power_on" << QJsonValue("00");
+    QTest::newRow("music time") << QStringList{"capcode2_music_time=127"} << "capcode2_music_time"
+                                << QJsonValue("127");
+    QTest::newRow("music type") << QStringList{"capcode1_music=Music 11"} << "capcode1_music"
+                                << QJsonValue("Music 11");
+    QTest::newRow("silent power on")
+        << QStringList{"power_on_music=Silent"} << "power_on_music" << QJsonValue("Silent");
+    QTest::newRow("batlow") << QStringList{"battery_low_music=Batlow"} << "battery_low_music"
+                            << QJsonValue("Batlow");
+    QTest::newRow("row box") << QStringList{"battery_low_beep=0"} << "battery_low_beep"
+                             << QJsonValue(false);
+    QTest::newRow("tone of fun sets tone 1")
+        << QStringList{"capcode3_music=Music 2", "capcode3_tone_of_fun=1"} << "capcode3_music"
+        << QJsonValue("Tone 1");
+    QTest::newRow("tone of fun box")
+        << QStringList{"capcode3_tone_of_fun=1"} << "capcode3_tone_of_fun" << QJsonValue(true);
+}
+
+void TestCliFiles::setRoundTrips()
+{
+    QFETCH(QStringList, assignments);
+    QFETCH(QString, key);
+    QFETCH(QJsonValue, expected);
+    const QString path = newFile("a.tbl");
+    const CliRun r = runCli(QStringList{"set", path} + assignments);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QCOMPARE(showJson(path).value(key), expected);
+}
+
+void TestCliFiles::showOutputSetBackChangesNothing()
+{
+    // A file away from the start-up values in every kind of setting.
+    const QString path = newFile("a.tbl");
+    const CliRun set =
+        runCli({"set", path, "range=1", "frequency=40001000", "capcode2=77", "capcode2_enable=1",
+                "phrase73=AbC 12", "password=0815", "phrase_call=7F", "baud=2400 bps",
+                "sequential_lock=30 sec", "capcode2_vibrate_then_beep=1", "capcode4_tone_of_fun=1",
+                "capcode1_music_time=33", "battery_saving=1"});
+    QVERIFY2(set.exitCode == 0, set.err.constData());
+    const QByteArray before = fileBytes(path);
+
+    QStringList assignments;
+    const QJsonObject o = showJson(path);
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        if (it.key() == "range_text" || it.key() == "pll")
+            continue;
+        const QJsonValue v = it.value();
+        const QString text = v.isBool()     ? (v.toBool() ? "1" : "0")
+                             : v.isDouble() ? QString::number(v.toInt())
+                                            : v.toString();
+        assignments << it.key() + "=" + text;
+    }
+    // The range goes first: its reaction resets the frequency that follows.
+    assignments.sort();
+    assignments.move(assignments.indexOf(QRegularExpression("^range=.*")), 0);
+    const CliRun back = runCli(QStringList{"set", path} + assignments);
+    QVERIFY2(back.exitCode == 0, back.err.constData());
+    QCOMPARE(fileBytes(path), before);
+}
+
+void TestCliFiles::vibrateThenBeepInterlock()
+{
+    const QString path = newFile("a.tbl");
+    // Ticking "Vibrate Then Beep" unticks Vibrate and Beep of the row without a question.
+    CliRun r = runCli({"set", path, "capcode1_vibrate_then_beep=1"});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(!r.err.contains("Are you sure"));
+    QJsonObject o = showJson(path);
+    QCOMPARE(o.value("capcode1_vibrate"), QJsonValue(false));
+    QCOMPARE(o.value("capcode1_beep"), QJsonValue(false));
+    QCOMPARE(o.value("capcode1_flash"), QJsonValue(true));
+    QCOMPARE(quint8(fileBytes(path)[0x58]), quint8(0x90));
+
+    // Beep under it asks; the default answer OK unticks "Vibrate Then Beep".
+    r = runCli({"set", path, "capcode1_beep=1"});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.err.contains("The Vibrate Then Beep will be disable ! Are you sure ? [answered OK]"));
+    o = showJson(path);
+    QCOMPARE(o.value("capcode1_beep"), QJsonValue(true));
+    QCOMPARE(o.value("capcode1_vibrate_then_beep"), QJsonValue(false));
+}
+
+void TestCliFiles::refusedSetLeavesFileAlone_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("frequency range")
+        << QStringList{"frequency=17500001"} << 1
+        << "Frequency setting error(13700000 < = Frequency < =17500000 )";
+    QTest::newRow("frequency step")
+        << QStringList{"frequency=15300100"} << 1 << "Channel Spacing Error!";
+    QTest::newRow("frequency step after range")
+        << QStringList{"range=1", "frequency=40000500"} << 1 << "Channel Spacing Error!";
+    QTest::newRow("capcode too big")
+        << QStringList{"capcode1=2097152"} << 1 << "Please insert a number between 9 to 2097151";
+    QTest::newRow("capcode not a number")
+        << QStringList{"capcode2=12a"} << 1 << "Please insert a numeric!";
+    QTest::newRow("phrase no code")
+        << QStringList{"phrase71=kiss"} << 1 << "Please insert a valid char!";
+    QTest::newRow("phrase too long")
+        << QStringList{"phrase71=0123456789012"} << 1 << "at most 12 characters";
+    QTest::newRow("password too big")
+        << QStringList{"password=12345"} << 1 << "Please insert a number between 0000 to 9999";
+    QTest::newRow("password negative")
+        << QStringList{"password=-1"} << 1 << "Please insert a number between 0000 to 9999";
+    QTest::newRow("password text")
+        << QStringList{"password=abc"} << 1 << "Please insert a decimal numeric!";
+    QTest::newRow("phrase call hex")
+        << QStringList{"phrase_call=G"} << 1 << "Please insert a heximal numeric!";
+    QTest::newRow("phrase call long")
+        << QStringList{"phrase_call=ABC"} << 1 << "Please do not input over 2 Hex digit";
+    QTest::newRow("music time") << QStringList{"power_on_music_time=128"} << 1
+                                << "Please insert a number between 000 to 127";
+    QTest::newRow("flash length") << QStringList{"flash_length_power_on=64"} << 1
+                                  << "Please insert a number between 00 to 63";
+    QTest::newRow("baud entry") << QStringList{"baud=300 bps"} << 1 << "baud: expected one of";
+    QTest::newRow("music entry") << QStringList{"capcode1_music=Tone 9"} << 1 << "expected one of";
+    QTest::newRow("silent only at power on")
+        << QStringList{"capcode1_music=Silent"} << 1 << "expected one of";
+    QTest::newRow("range index") << QStringList{"range=5"} << 1 << "range: expected 0 to 4";
+    QTest::newRow("box value") << QStringList{"air_write=2"} << 1 << "air_write: expected 0 or 1";
+    QTest::newRow("good ones then a bad one")
+        << QStringList{"capcode1=5", "phrase71=ABC", "range=0", "password=77x"} << 1
+        << "Please insert a decimal numeric!";
+    QTest::newRow("question cancelled")
+        << QStringList{"--no", "capcode2_tone_of_fun=1"} << 1
+        << "The Music Type will change to Tone 1 ! Are you sure ? [answered Cancel]";
+    QTest::newRow("unknown name") << QStringList{"capcode1=5", "capcode9=1"} << 2
+                                  << "unknown setting: capcode9";
+    QTest::newRow("read-only name") << QStringList{"range_text=x"} << 2 << "unknown setting";
+    QTest::newRow("no assignment") << QStringList{"capcode1"} << 2 << "expected NAME=VALUE";
+}
+
+void TestCliFiles::refusedSetLeavesFileAlone()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    const QString path = newFile("a.tbl");
+    const QByteArray before = fileBytes(path);
+    const CliRun r = runCli(QStringList{"set", path} + arguments);
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2(QString::fromUtf8(r.err).contains(message), r.err.constData());
+    QCOMPARE(fileBytes(path), before);
+}
+
+void TestCliFiles::missingFileFails()
+{
+    const QString path = m_dir->filePath("none.tbl");
+    QCOMPARE(runCli({"show", path}).exitCode, 1);
+    QCOMPARE(runCli({"set", path, "capcode1=5"}).exitCode, 1);
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestCliFiles::helpOnEveryCommand_data()
+{
+    QTest::addColumn<QString>("command");
+    for (const char* c : {"show", "new", "set", "ports", "read", "write", "verify", "series"})
+        QTest::newRow(c) << c;
+}
+
+void TestCliFiles::helpOnEveryCommand()
+{
+    QFETCH(QString, command);
+    const CliRun r = runCli({command, "--help"});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.startsWith("Usage: rq517-cli " + command.toUtf8()), r.out.constData());
+}
+
+QTEST_GUILESS_MAIN(TestCliFiles)
+#include "tst_cli_files.moc"

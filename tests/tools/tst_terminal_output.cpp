@@ -1,0 +1,108 @@
+// The progress bar and the message printer of the command line.
+#include "terminal_output.h"
+
+#include <QtTest>
+#include <cstdio>
+
+using namespace rq517;
+using namespace rq517::cli;
+
+class TestTerminalOutput : public QObject {
+    Q_OBJECT
+
+private slots:
+    void bar_data();
+    void bar();
+    void questionsFollowThePolicy_data();
+    void questionsFollowThePolicy();
+    void progressSilentOffTerminal();
+};
+
+void TestTerminalOutput::bar_data()
+{
+    QTest::addColumn<int>("pos");
+    QTest::addColumn<int>("max");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("start") << 0 << 247 << "Reading Now....... [          ]   0%";
+    QTest::newRow("half") << 128 << 256 << "Reading Now....... [#####     ]  50%";
+    QTest::newRow("past the end") << 256 << 247 << "Reading Now....... [##########] 100%";
+    QTest::newRow("no maximum yet") << 5 << 0 << "Reading Now....... [          ]   0%";
+}
+
+void TestTerminalOutput::bar()
+{
+    QFETCH(int, pos);
+    QFETCH(int, max);
+    QFETCH(QString, expected);
+    QCOMPARE(renderBar("Reading Now.......", pos, max, 10), expected);
+}
+
+namespace {
+QString readBack(std::FILE* f)
+{
+    std::rewind(f);
+    QByteArray all;
+    char buf[256];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        all.append(buf, qsizetype(n));
+    return QString::fromLocal8Bit(all);
+}
+} // namespace
+
+void TestTerminalOutput::questionsFollowThePolicy_data()
+{
+    QTest::addColumn<int>("policy");
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("ok policy") << int(AnswerPolicy::Ok) << int(MsgButtons::OkCancel)
+                               << int(MsgAnswer::Ok) << "Sure ? [answered OK]\n";
+    QTest::newRow("cancel policy") << int(AnswerPolicy::Cancel) << int(MsgButtons::OkCancel)
+                                   << int(MsgAnswer::Cancel) << "Sure ? [answered Cancel]\n";
+    QTest::newRow("yes no") << int(AnswerPolicy::Cancel) << int(MsgButtons::YesNo)
+                            << int(MsgAnswer::No) << "Sure ? [answered No]\n";
+    QTest::newRow("plain box") << int(AnswerPolicy::Cancel) << int(MsgButtons::Ok)
+                               << int(MsgAnswer::Ok) << "Sure ?\n";
+}
+
+void TestTerminalOutput::questionsFollowThePolicy()
+{
+    QFETCH(int, policy);
+    QFETCH(int, buttons);
+    QFETCH(int, answer);
+    QFETCH(QString, shown);
+    std::FILE* f = std::tmpfile();
+    QVERIFY(f);
+    StderrMessages m(f, AnswerPolicy(policy));
+    QCOMPARE(int(m.message("Sure ?", MsgIcon::None, MsgButtons(buttons))), answer);
+    QCOMPARE(readBack(f), shown);
+    std::fclose(f);
+}
+
+void TestTerminalOutput::progressSilentOffTerminal()
+{
+    std::FILE* f = std::tmpfile();
+    QVERIFY(f);
+    TerminalProgress off(f, false);
+    off.setPhaseText("Writing Now.......");
+    off.setMaximum(239);
+    off.setPosition(128);
+    off.finishLine();
+    QCOMPARE(readBack(f), QString());
+
+    std::FILE* g = std::tmpfile();
+    TerminalProgress on(g, true);
+    StderrMessages m(g, AnswerPolicy::Ok, &on);
+    on.setPhaseText("Writing Now.......");
+    on.setMaximum(100);
+    on.setPosition(100);
+    m.message("Write error!", MsgIcon::None, MsgButtons::Ok);
+    // The message starts on a line of its own after the bar.
+    QVERIFY(readBack(g).endsWith("100%\nWrite error!\n"));
+    std::fclose(f);
+    std::fclose(g);
+}
+
+QTEST_GUILESS_MAIN(TestTerminalOutput)
+#include "tst_terminal_output.moc"
