@@ -4,6 +4,7 @@
 #include "editor/capcode.h"
 #include "image/band_defaults.h"
 #include "ui/about_box.h"
+#include "ui/qt_messages.h"
 #include "window_fixture.h"
 
 #include <QAccessible>
@@ -98,6 +99,8 @@ private slots:
     void boardStatus();
     void aboutBox_data();
     void aboutBox();
+    void fileDialogFilter_data();
+    void fileDialogFilter();
 
     void screenReaderNames_data();
     void screenReaderNames();
@@ -701,6 +704,27 @@ void TestForm1::aboutBox()
     QVERIFY(QTest::qWaitForWindowExposed(&about));
     QTest::keyClick(&about, Qt::Key_Escape);
     QVERIFY(!about.isVisible());
+}
+
+void TestForm1::fileDialogFilter_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("description and pattern") << "Table files (*.tbl)|*.tbl"
+                                             << "Table files (*.tbl)";
+    QTest::newRow("pattern added") << "Tables|*.tbl;*.bak"
+                                   << "Tables (*.tbl *.bak)";
+    QTest::newRow("two filters") << "Table files (*.tbl)|*.tbl|All files (*.*)|*.*"
+                                 << "Table files (*.tbl);;All files (*.*)";
+    QTest::newRow("already Qt's form") << "Table files (*.tbl)"
+                                       << "Table files (*.tbl)";
+}
+
+void TestForm1::fileDialogFilter()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, expected);
+    QCOMPARE(QtMessages::qtFilter(given), expected);
 }
 
 void TestForm1::screenReaderNames_data()

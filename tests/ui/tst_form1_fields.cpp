@@ -45,6 +45,7 @@ private slots:
     void capcodeEnteredAndLeftWithoutAKey();
     void enterLeavesTheCapcodeField();
     void capcodeShowsZeroPadded();
+    void mouseOverTheBackgroundCommits();
 
 private:
     // Puts the focus into a field (which empties it) and types text there.
@@ -356,6 +357,15 @@ void TestForm1Fields::capcodeShowsZeroPadded()
     f->form->init_ctl();
     QCOMPARE(f->child<QLineEdit>("txtAddr_2")->text(), QString("0000123"));
     QCOMPARE(f->child<QLineEdit>("txtAddr_3")->text(), QString("7526023"));
+}
+
+void TestForm1Fields::mouseOverTheBackgroundCommits()
+{
+    typeInto("txtAddr_0", "42");
+    // The corner of the background is not covered by any control.
+    QTest::mouseMove(f->form->picTabBack(), QPoint(1, 1));
+    QTRY_COMPARE(QApplication::focusWidget(), f->form->picTabBack());
+    QCOMPARE(f->child<QLineEdit>("txtAddr_0")->text(), QString("0000042"));
 }
 
 QTEST_MAIN(TestForm1Fields)
