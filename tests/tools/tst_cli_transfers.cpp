@@ -16,6 +16,8 @@ private slots:
     void readSetsRangeFromImage();
     void readHangupKeepsOutput_data();
     void readHangupKeepsOutput();
+    void boardFaults_data();
+    void boardFaults();
     void missingBoard_data();
     void missingBoard();
     void badBoardOptions_data();
@@ -132,6 +134,57 @@ void TestCliTransfers::readHangupKeepsOutput()
     QVERIFY2(r.err.contains("Read error!"), r.err.constData());
     QCOMPARE(QFile::exists(out), outputExists);
     QCOMPARE(fileBytes(out), before);
+}
+
+void TestCliTransfers::boardFaults_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("notShown");
+    // The verify's read failure is reported only by its message: it must still fail.
+    QTest::newRow("verify hang-up") << "verify"
+                                    << "hangup-after=100"
+                                    << "Read error!"
+                                    << "Verify Success!";
+    QTest::newRow("verify bad checksum") << "verify"
+                                         << "bad-checksum"
+                                         << "Read error!"
+                                         << "Verify Success!";
+    QTest::newRow("write bad ack") << "write"
+                                   << "bad-ack"
+                                   << "Write error!"
+                                   << "Verify";
+    QTest::newRow("write hang-up") << "write"
+                                   << "hangup-after=40"
+                                   << "Write error!"
+                                   << "Verify";
+    QTest::newRow("read short reply") << "read"
+                                      << "short-reply"
+                                      << "Read Time Out!"
+                                      << "Read success!";
+}
+
+void TestCliTransfers::boardFaults()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    QFETCH(QString, notShown);
+    const QString file = makeFile("a.tbl");
+    const QByteArray before = fileBytes(file);
+    BoardSim board({"--load", file, "--fault", fault});
+    QVERIFY(board.started());
+    const QStringList args = command == "read"
+                                 ? QStringList{"read", "--port", board.port(), "-o", file}
+                                 : QStringList{command, "--port", board.port(), file};
+    const CliRun r = runCli(args);
+    QVERIFY(!r.crashed);
+    QCOMPARE(r.exitCode, 1);
+    const QString err = QString::fromUtf8(r.err);
+    QVERIFY2(err.contains(message), r.err.constData());
+    QVERIFY2(!err.contains(notShown), r.err.constData());
+    QCOMPARE(fileBytes(file), before);
 }
 
 void TestCliTransfers::missingBoard_data()

@@ -92,14 +92,27 @@ void TestTerminalOutput::progressSilentOffTerminal()
     QCOMPARE(readBack(f), QString());
 
     std::FILE* g = std::tmpfile();
+    QVERIFY(g);
     TerminalProgress on(g, true);
     StderrMessages m(g, AnswerPolicy::Ok, &on);
-    on.setPhaseText("Writing Now.......");
+    // A write, then the verify that follows it, in the order the transfers report.
     on.setMaximum(100);
+    on.setPosition(0);
+    on.setPhaseText("Writing Now.......");
     on.setPosition(100);
-    m.message("Write error!", MsgIcon::None, MsgButtons::Ok);
-    // The message starts on a line of its own after the bar.
-    QVERIFY(readBack(g).endsWith("100%\nWrite error!\n"));
+    on.setMaximum(100);
+    on.setPosition(0);
+    on.setPhaseText("Verifying Now.....");
+    on.setPosition(50);
+    m.message("Verify Error!", MsgIcon::None, MsgButtons::Ok);
+    const QStringList lines = readBack(g).split('\n');
+    QCOMPARE(lines.size(), 4);
+    // Each transfer keeps to its own line, ending at its last position; the message
+    // follows on a line of its own.
+    QVERIFY(lines[0].endsWith("Writing Now....... [##############################] 100%"));
+    QVERIFY(!lines[1].contains("Writing"));
+    QVERIFY(lines[1].endsWith("Verifying Now..... [###############               ]  50%"));
+    QCOMPARE(lines[2], QString("Verify Error!"));
     std::fclose(f);
     std::fclose(g);
 }

@@ -8,8 +8,11 @@ TerminalProgress::TerminalProgress(std::FILE* out, bool enabled) : m_out(out), m
 
 void TerminalProgress::setMaximum(int max)
 {
+    // Every transfer starts by setting the maximum: its bar gets a line of its own and
+    // shows once the transfer has named its phase.
+    finishLine();
+    m_phase.clear();
     m_max = max;
-    draw();
 }
 
 void TerminalProgress::setPosition(int pos)
