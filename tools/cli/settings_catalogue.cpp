@@ -184,6 +184,11 @@ Setting musicType(const QString& name, const QString& caption, int combo)
                 const int i = entryIndex(entries, text);
                 if (i < 0)
                     return notAnEntry(name, entries);
+                // "Tone Of Fun. Bit" holds a capcode row at "Tone 1"; another melody would
+                // be put back the next time the file is opened.
+                if (combo >= 2 && i != 0 && s.controls.isChecked(alertBoxIndex(combo - 2, 4)))
+                    return refused(name + ": held at \"Tone 1\" while capcode" +
+                                   QString::number(combo - 1) + "_tone_of_fun is 1");
                 s.controls.selectMusicType(combo, i);
                 storeMusicType(s.state.image, combo, i);
                 return applied();
