@@ -22,6 +22,7 @@ private slots:
     void setRoundTrips();
     void showOutputSetBackChangesNothing();
     void vibrateThenBeepInterlock();
+    void openSettlesLikeTheWindow();
 
     void refusedSetLeavesFileAlone_data();
     void refusedSetLeavesFileAlone();
@@ -306,6 +307,37 @@ void TestCliFiles::vibrateThenBeepInterlock()
     o = showJson(path);
     QCOMPARE(o.value("capcode1_beep"), QJsonValue(true));
     QCOMPARE(o.value("capcode1_vibrate_then_beep"), QJsonValue(false));
+}
+
+void TestCliFiles::openSettlesLikeTheWindow()
+{
+    const QString path = newFile("a.tbl");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    // Battery saving ticked by a byte other than 14; capcode 3 with both Vibrate and
+    // "Vibrate Then Beep" set (bits 7, 6, 5, 4: 0xF0).
+    f.seek(0x1D);
+    f.write(QByteArray(1, char(5)));
+    f.seek(0x5C);
+    f.write(QByteArray(1, char(0xF0)));
+    f.close();
+    const QByteArray before = fileBytes(path);
+    QCOMPARE(showJson(path).value("battery_saving"), QJsonValue(true));
+
+    const CliRun r = runCli({"set", path, "--no", "capcode2=9"});
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    // The reload's question is about the file, not the command line: answered OK
+    // quietly, whatever --no says.
+    QVERIFY(!r.err.contains("Are you sure"));
+    QVERIFY(r.err.contains("opening it as the window does changed it"));
+    const QByteArray after = fileBytes(path);
+    QCOMPARE(quint8(after[0x1D]), quint8(14));
+    // As in the window started on the default image: ticking "Vibrate Then Beep" unticks
+    // the Beep shown for the default row, then Vibrate's question (OK) unticks "Vibrate
+    // Then Beep" again: Vibrate and Flash remain.
+    QCOMPARE(quint8(after[0x5C]), quint8(0x50));
+    QCOMPARE(after.mid(0x0C, 3), QByteArray::fromHex("000009"));
+    QCOMPARE(after.left(0x0C), before.left(0x0C));
 }
 
 void TestCliFiles::refusedSetLeavesFileAlone_data()

@@ -53,8 +53,8 @@ public:
 
     bool save(const QString& path, QString* error) const;
 
-    // True when the last open changed the image: a file with conflicting alert bits is
-    // settled by the reload, as the window settles it.
+    // True when the last open changed the image: the reload settles conflicting alert bits
+    // and rewrites a ticked battery-saving byte as 14, as the window does.
     bool settledOnOpen = false;
 
     PagerState state;

@@ -194,8 +194,8 @@ int runSet(const QStringList& args)
         return ExitFailed;
     }
     if (session.settledOnOpen)
-        note(path + " holds conflicting alert settings; they are saved as the window settles "
-                    "them on opening the file");
+        note(path + ": opening it as the window does changed it (a battery-saving byte other "
+                    "than 14, or conflicting alert bits); it is saved that way");
     for (const Assignment& a : assignments) {
         const SetOutcome r = a.setting->set(session, a.value);
         if (!r.applied) {
