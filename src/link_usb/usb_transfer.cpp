@@ -207,8 +207,13 @@ void UsbLink::usb_verify_image(const PagerImage& image, int first, int last, Pro
     progress.setPhaseText(QStringLiteral("Verifying Now....."));
     processEvents();
 
-    if (!usb_read_range(first, last, TransferBlock))
+    // A verify that could not read the pager back has not verified anything: callers
+    // that look at the flag (the series, the command line) must see a failure.
+    m_operation.OperationFailed = false;
+    if (!usb_read_range(first, last, TransferBlock)) {
+        m_operation.OperationFailed = true;
         return;
+    }
     for (int a = first; a <= last; ++a) {
         if (quint8(m_readBuffer[a]) != image[a]) {
             m_messages.message(QStringLiteral("Verify Error!"), MsgIcon::None, MsgButtons::Ok);

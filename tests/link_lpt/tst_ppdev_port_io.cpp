@@ -25,6 +25,19 @@ int openDescriptors()
                    .size());
 }
 
+// Descriptors of this process open on the given file. Counting all descriptors is not
+// enough: the library may open one of its own (a JIT buffer, say) on first use.
+int descriptorsOn(const QString& path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    int n = 0;
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        if (QFileInfo(fds.filePath(fd)).symLinkTarget() == target)
+            ++n;
+    return n;
+}
+
 } // namespace
 
 class TestPpdevPortIO : public QObject {
@@ -99,11 +112,11 @@ void TestPpdevPortIO::unusableDevice()
     ScriptedMessages messages;
     OperationState operation;
     LptLink link(io, clock, messages, operation);
-    const int descriptors = openDescriptors();
     QVERIFY(!link.lpt_probe(0x378));
     QCOMPARE(io.openPortCount(), 0);
     // A node that was opened but not claimed is closed again.
-    QCOMPARE(openDescriptors(), descriptors);
+    if (nodeExists)
+        QCOMPARE(descriptorsOn(dev + "/parport0"), 0);
     QCOMPARE(int(io.Inp32(0x379)), 0xFF);
     // Writes go nowhere: the node stays empty.
     QCOMPARE(QFileInfo(dev + "/parport0").size(), 0);

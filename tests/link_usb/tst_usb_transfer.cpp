@@ -48,7 +48,7 @@ private slots:
     void writeFailures();
     void verify_data();
     void verify();
-    void verifyReadFailureKeepsFlag();
+    void verifyReadFailureFails();
     void invalidRangeIsRefused();
 };
 
@@ -317,14 +317,14 @@ void TestUsbTransfer::verify()
     QCOMPARE(f.messages.shown()[0].icon, MsgIcon::None);
 }
 
-void TestUsbTransfer::verifyReadFailureKeepsFlag()
+void TestUsbTransfer::verifyReadFailureFails()
 {
     LinkFixture f;
     f.board.setMemoryFault(BoardFault::Silent);
     RecordingProgress progress;
     f.link.usb_verify_image(LinkFixture::pattern(1), 0, 255, progress);
     QCOMPARE(f.messages.texts(), QStringList{"Read Time Out!"});
-    QVERIFY(!f.operation.OperationFailed);
+    QVERIFY(f.operation.OperationFailed);
     QCOMPARE(f.reloads, 0);
 }
 
