@@ -147,7 +147,9 @@ void Form2::runOperation()
         break;
     }
     m_running = false;
-    if (!stayOpen)
+    if (stayOpen)
+        emit seriesOpened();
+    else
         accept();
 }
 

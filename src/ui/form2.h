@@ -45,6 +45,10 @@ public:
     // One write of the series (the Write button).
     void cmdWrite_Click();
 
+signals:
+    // The window stays open as a series station, waiting for its Write button.
+    void seriesOpened();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 namespace rq517 {
 
@@ -74,8 +73,10 @@ void PagerCommands::runCommand(int kind)
                 e->setText(text);
         };
         Form2 dialog(m_programmer, state, m_series, m_messages, std::move(hooks), &m_form);
-        if (onProgressShown)
-            QTimer::singleShot(0, &dialog, [this, &dialog] { onProgressShown(dialog); });
+        connect(&dialog, &Form2::seriesOpened, &dialog, [this, &dialog] {
+            if (onProgressShown)
+                onProgressShown(dialog);
+        });
         dialog.exec();
     }
     m_programmer.releaseLinesIfLpt();

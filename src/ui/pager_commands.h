@@ -39,7 +39,7 @@ public:
     SeriesSettings& series() { return m_series; }
     bool UseCurrentPath = false;
 
-    // Called with the progress window once it is shown (tests drive a series through it).
+    // Called with the progress window when it opens as a series station.
     std::function<void(Form2&)> onProgressShown;
 
 private:
