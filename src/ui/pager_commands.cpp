@@ -96,9 +96,16 @@ void PagerCommands::captionUpdate()
 bool PagerCommands::loadTable(const QString& path)
 {
     // The whole file is read and checked before anything is replaced.
-    const auto content = readTableFile(path);
-    if (!content)
+    TableError error = TableError::None;
+    const auto content = readTableFile(path, &error);
+    if (!content) {
+        // Nothing was replaced; say so rather than leave the user guessing.
+        const QString why = error == TableError::BadRange
+                                ? QStringLiteral("Its range byte is not one of 0 to 4.")
+                                : QStringLiteral("It can not be read.");
+        m_messages.message("This file can not be opened!\n" + path + "\n" + why, MsgIcon::Warning);
         return false;
+    }
     PagerState& state = m_form.state();
     auto* cboDefault = m_form.findChild<QComboBox*>("cboDefault");
     state.image = content->image;
@@ -204,12 +211,13 @@ void PagerCommands::openDefaultTable(const QString& path)
 void PagerCommands::showCalculator()
 {
     auto* addr0 = m_form.findChild<QLineEdit*>("txtAddr_0");
-    FrmCaculate calc(m_form.state().image, m_series.IncreaseStep, addr0 ? addr0->text() : QString(),
-                     m_messages, [addr0](const QString& text) {
-                         if (addr0)
-                             addr0->setText(text);
-                     },
-                     &m_form);
+    FrmCaculate calc(
+        m_form.state().image, m_series.IncreaseStep, addr0 ? addr0->text() : QString(), m_messages,
+        [addr0](const QString& text) {
+            if (addr0)
+                addr0->setText(text);
+        },
+        &m_form);
     calc.exec();
 }
 

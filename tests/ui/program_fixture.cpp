@@ -1,0 +1,69 @@
+#include "program_fixture.h"
+
+#include "registry/registry_access.h"
+
+#include <QRadioButton>
+
+namespace rq517::testing {
+
+ProgramFixture::ProgramFixture(PortType type) : portType(type)
+{
+    // Busy loops (the printer-port timing) poll the clock without waiting.
+    clock.setAutoAdvancePerRead(1);
+    const QString key = QStringLiteral("HARDWARE\\DEVICEMAP\\SERIALCOMM");
+    registry.addKey(clsRegistryAccess::HKEY_LOCAL_MACHINE, key);
+    registry.setString(clsRegistryAccess::HKEY_LOCAL_MACHINE, key, "\\Device\\Serial3", "COM3");
+    sio.addBoard(BoardCom, &board);
+    ProgramParts parts;
+    parts.clock = &clock;
+    parts.serial = &sio;
+    parts.registry = &registry;
+    parts.portIO = &eeprom;
+    parts.appFolder = appFolder.path();
+    program = std::make_unique<Program>(portType, messages, parts);
+}
+
+ProgramFixture::~ProgramFixture() = default;
+
+Form1& ProgramFixture::start()
+{
+    program->start();
+    return form();
+}
+
+void ProgramFixture::setWriteMode(bool write)
+{
+    child<QRadioButton>(write ? "WriteOpt" : "ModifyOpt")->click();
+}
+
+PagerImage ProgramFixture::boardMemory() const
+{
+    if (portType == PortType::LPT)
+        return eeprom.contents();
+    return PagerImage(board.memory());
+}
+
+void ProgramFixture::loadBoard(const PagerImage& image)
+{
+    for (int i = 0; i < PagerImage::Size; ++i)
+        board.memory()[size_t(i)] = image[i];
+    eeprom.setContents(image);
+}
+
+PagerImage ProgramFixture::pattern(int seed)
+{
+    PagerImage img;
+    for (int i = 0; i < PagerImage::Size; ++i)
+        img[i] = quint8((i * 37 + seed * 11 + 5) & 0xFF);
+    img[0x37] = 0x5A;
+    img[0x30] = 7;
+    // Battery saving as the window writes it, so that showing the image keeps it.
+    img[0x1D] = 14;
+    // No capcode row asks its questions when shown: "Vibrate Then Beep" and "Tone Of Fun.
+    // Bit" stay clear.
+    for (int row = 0x58; row <= 0x5E; row += 2)
+        img[row] = quint8(img[row] & ~0x88);
+    return img;
+}
+
+} // namespace rq517::testing

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "common/clock.h"
+#include "common/message_service.h"
+#include "link_lpt/sim_eeprom.h"
+#include "link_usb/board_model.h"
+#include "link_usb/sim_serial_ops.h"
+#include "registry/memory_registry.h"
+#include "ui/form1.h"
+#include "ui/program.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+namespace rq517::testing {
+
+// The whole window program on simulated hardware: a USB board on COM3 (listed in an
+// in-memory registry) and a printer-port board at 0x278, both on a clock that moves only
+// when something waits or reads it.
+struct ProgramFixture {
+    explicit ProgramFixture(PortType portType = PortType::USB);
+    ~ProgramFixture();
+
+    // Runs the start-up sequence.
+    Form1& start();
+    Form1& form() { return program->window(); }
+    PagerState& state() { return program->window().state(); }
+    void setWriteMode(bool write);
+
+    // The pager memory of the board the build talks to.
+    PagerImage boardMemory() const;
+    void loadBoard(const PagerImage& image);
+    // Every byte differs from its neighbours; byte 0x37 is not zero and byte 0x30 is 7,
+    // so that a read of it selects no range; showing it asks no question.
+    static PagerImage pattern(int seed);
+
+    template <class T> T* child(const QString& name) const
+    {
+        T* w = program->window().findChild<T*>(name);
+        if (!w)
+            qWarning("no control %s", qPrintable(name));
+        return w;
+    }
+
+    static constexpr int BoardCom = 3;
+    static constexpr quint16 LptBase = 0x278;
+
+    PortType portType;
+    SimClock clock;
+    MemoryRegistry registry;
+    SimSerialOps sio{clock};
+    BoardModel board;
+    SimEeprom eeprom{LptBase};
+    ScriptedMessages messages;
+    QTemporaryDir appFolder;
+    std::unique_ptr<Program> program;
+};
+
+} // namespace rq517::testing

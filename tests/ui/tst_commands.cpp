@@ -1,0 +1,642 @@
+// The window's commands on simulated boards: Read, Write and Verify through the progress
+// window, the production series and its calculator, and the table files.
+
+#include "editor/capcode.h"
+#include "image/band_defaults.h"
+#include "image/table_file.h"
+#include "program_fixture.h"
+#include "ui/form2.h"
+#include "ui/frm_caculate.h"
+#include "ui/pager_commands.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace rq517;
+using rq517::testing::ProgramFixture;
+
+Q_DECLARE_METATYPE(rq517::PortType)
+
+namespace {
+
+enum class Command { Read, Write, Verify };
+
+void run(ProgramFixture& f, Command c)
+{
+    PagerCommands& cmd = f.program->commands();
+    switch (c) {
+    case Command::Read:
+        cmd.read();
+        break;
+    case Command::Write:
+        cmd.write();
+        break;
+    case Command::Verify:
+        cmd.verify();
+        break;
+    }
+}
+
+// What can go wrong on the board side of a transfer. The USB board's refusal comes
+// after it took the bytes: it answers the write with a wrong acknowledgement.
+enum class Trouble { None, NoAnswer, WriteRefused, Equal, DiffersAtEnd };
+
+void makeTrouble(ProgramFixture& f, Trouble t)
+{
+    switch (t) {
+    case Trouble::None:
+        break;
+    case Trouble::NoAnswer:
+        f.board.setMemoryFault(BoardFault::Silent);
+        f.eeprom.setMemoryPresent(false);
+        break;
+    case Trouble::WriteRefused:
+        f.board.setMemoryFault(BoardFault::BadAck);
+        f.eeprom.setWriteProtected(true);
+        break;
+    case Trouble::Equal:
+        f.loadBoard(f.state().image);
+        break;
+    case Trouble::DiffersAtEnd: {
+        // The pager's last byte is not what the window holds.
+        PagerImage img = f.state().image;
+        img[255] = quint8(img[255] ^ 0xFF);
+        f.loadBoard(img);
+        break;
+    }
+    }
+}
+
+QByteArray tableBytes(const PagerImage& image, int range, int multiplier)
+{
+    return serializeTable(image, quint8(range), quint8(multiplier));
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void startUp_data();
+    void startUp();
+    void transfers_data();
+    void transfers();
+    void writeInModifyModeSendsNothing_data();
+    void writeInModifyModeSendsNothing();
+    void rangeAfterRead_data();
+    void rangeAfterRead();
+    void commandAfterRefusedFrequencyDropsOnce();
+    void linesReleasedAfterEveryCommand_data();
+    void linesReleasedAfterEveryCommand();
+
+    void seriesOfThree();
+    void seriesRefusesPastLastCapcode();
+    void seriesFailingWriteAdvancesNothing();
+    void calculator_data();
+    void calculator();
+
+    void saveAndOpenRoundTrip();
+    void overwriteNoAsksAgain();
+    void unusableFileReplacesNothing_data();
+    void unusableFileReplacesNothing();
+    void missingFileIsReported();
+    void failedSaveWarns();
+    void defaultTableAtStartUp();
+};
+
+void TestCommands::startUp_data()
+{
+    QTest::addColumn<PortType>("portType");
+    QTest::newRow("USB") << PortType::USB;
+    QTest::newRow("LPT") << PortType::LPT;
+}
+
+// The board check at start-up finds the board of each build without a word.
+void TestCommands::startUp()
+{
+    QFETCH(PortType, portType);
+    ProgramFixture f(portType);
+    Form1& form = f.start();
+    QCOMPARE(f.messages.texts(), QStringList());
+    if (portType == PortType::USB) {
+        // The status line follows the board from the first presence tick on.
+        f.program->usb().presenceTick();
+        QCOMPARE(f.program->usb().BoardPort, ProgramFixture::BoardCom);
+        QCOMPARE(f.child<QLabel>("lblMsg")->text(), QString("  The Programmed Board Connect !"));
+    } else {
+        QCOMPARE(f.program->lpt().LptDataPort, ProgramFixture::LptBase);
+    }
+    QVERIFY(
+        form.windowTitle().startsWith(portType == PortType::USB ? "Quillanter USB" : "Quillanter"));
+}
+
+void TestCommands::transfers_data()
+{
+    QTest::addColumn<PortType>("portType");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("trouble");
+    QTest::addColumn<QStringList>("expected");
+    // What the board then holds: 1 the window's image, 0 what it held before, -1 either.
+    QTest::addColumn<int>("board");
+
+    const auto R = int(Command::Read), W = int(Command::Write), V = int(Command::Verify);
+    for (PortType t : {PortType::USB, PortType::LPT}) {
+        const char* p = t == PortType::USB ? "USB" : "LPT";
+        auto row = [&](const char* name) -> QTestData& {
+            return QTest::addRow("%s %s", p, name) << t;
+        };
+        const bool usb = t == PortType::USB;
+        row("read") << R << int(Trouble::None) << QStringList{"Read success!"} << 0;
+        row("read, no answer") << R << int(Trouble::NoAnswer)
+                               << QStringList{usb ? "Read Time Out!" : "Read error!"} << 0;
+        row("write then verify") << W << int(Trouble::None) << QStringList{"Verify Success!"} << 1;
+        // A write that fails is not followed by a verify.
+        row("write refused") << W << int(Trouble::WriteRefused) << QStringList{"Write error!"}
+                             << (usb ? -1 : 0);
+        row("write, no answer") << W << int(Trouble::NoAnswer) << QStringList{"Write error!"} << 0;
+        row("verify equal") << V << int(Trouble::Equal) << QStringList{"Verify Success!"} << 0;
+        row("verify, last byte differs")
+            << V << int(Trouble::DiffersAtEnd) << QStringList{"Verify Error!"} << 0;
+    }
+}
+
+void TestCommands::transfers()
+{
+    QFETCH(PortType, portType);
+    QFETCH(int, command);
+    QFETCH(int, trouble);
+    QFETCH(QStringList, expected);
+    QFETCH(int, board);
+
+    ProgramFixture f(portType);
+    const PagerImage onBoard = ProgramFixture::pattern(1);
+    f.loadBoard(onBoard);
+    f.start();
+    f.setWriteMode(true);
+    makeTrouble(f, Trouble(trouble));
+    const PagerImage boardBefore = f.boardMemory();
+    const PagerImage windowBefore = f.state().image;
+
+    run(f, Command(command));
+
+    QCOMPARE(f.messages.texts(), expected);
+    if (board == 1)
+        QCOMPARE(f.boardMemory(), f.state().image);
+    else if (board == 0)
+        QCOMPARE(f.boardMemory(), boardBefore);
+    // Only a successful read replaces the window's image.
+    const bool readOk = Command(command) == Command::Read && Trouble(trouble) == Trouble::None;
+    QCOMPARE(f.state().image, readOk ? onBoard : windowBefore);
+    QCOMPARE(f.program->operation().OperationFailed, !expected.first().contains("uccess"));
+}
+
+void TestCommands::writeInModifyModeSendsNothing_data()
+{
+    startUp_data();
+}
+
+void TestCommands::writeInModifyModeSendsNothing()
+{
+    QFETCH(PortType, portType);
+    ProgramFixture f(portType);
+    f.loadBoard(ProgramFixture::pattern(2));
+    f.start();
+    // No presence check may run meanwhile: every frame counted here would be the write's.
+    f.form().setPresenceTimerEnabled(false);
+    f.eeprom.clearEvents();
+    const size_t framesBefore = f.sio.written(ProgramFixture::BoardCom).size();
+
+    f.program->commands().write();
+
+    QCOMPARE(f.messages.texts(), QStringList{"Modify Mode can not write! Please check!"});
+    QCOMPARE(f.boardMemory(), ProgramFixture::pattern(2));
+    QCOMPARE(f.sio.written(ProgramFixture::BoardCom).size(), framesBefore);
+    QCOMPARE(f.eeprom.events().size(), size_t(0));
+}
+
+void TestCommands::rangeAfterRead_data()
+{
+    QTest::addColumn<int>("byte37");
+    QTest::addColumn<int>("byte30");
+    QTest::addColumn<int>("range");      // cboDefault's entry after the read
+    QTest::addColumn<int>("multiplier"); // PllMultiplier after the read
+
+    // The window starts at 137-175MHz (entry 3); its multiplier is set to 7 beforehand,
+    // so that a kept multiplier shows.
+    QTest::newRow("GP by byte 0x37") << 0 << 4 << GpRange << 7;
+    QTest::newRow("400-499") << 0x40 << 4 << 1 << 3;
+    QTest::newRow("code 9") << 0x40 << 9 << 0 << 5;
+    QTest::newRow("code 2") << 0x40 << 2 << 2 << 3;
+    QTest::newRow("137-175 keeps the multiplier") << 0x40 << 1 << 3 << 7;
+    QTest::newRow("unknown digit leaves the range") << 0x40 << 6 << 3 << 7;
+}
+
+void TestCommands::rangeAfterRead()
+{
+    QFETCH(int, byte37);
+    QFETCH(int, byte30);
+    QFETCH(int, range);
+    QFETCH(int, multiplier);
+
+    ProgramFixture f;
+    PagerImage onBoard = ProgramFixture::pattern(3);
+    onBoard[0x37] = quint8(byte37);
+    onBoard[0x30] = quint8(byte30);
+    f.loadBoard(onBoard);
+    f.start();
+    f.state().PllMultiplier = 7;
+
+    f.program->commands().read();
+
+    QCOMPARE(f.messages.texts(), QStringList{"Read success!"});
+    QCOMPARE(f.child<QComboBox>("cboDefault")->currentIndex(), range);
+    QCOMPARE(int(f.state().PllMultiplier), multiplier);
+    // The range's own reaction (its default frequency) is not applied to a read image.
+    QCOMPARE(f.state().image, onBoard);
+    QVERIFY(!f.state().ImageLoaded);
+}
+
+// A frequency refused when the command moved the focus away cancels that one command.
+void TestCommands::commandAfterRefusedFrequencyDropsOnce()
+{
+    ProgramFixture f;
+    f.loadBoard(ProgramFixture::pattern(4));
+    Form1& form = f.start();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto* freq = f.child<QLineEdit>("txtFreq");
+    freq->setFocus();
+    QTRY_VERIFY(freq->hasFocus());
+    QTest::keyClicks(freq, "99999999");
+
+    QTest::keyClick(&form, Qt::Key_F3);
+    QCOMPARE(f.messages.texts().size(), 1); // the frequency's refusal, no transfer
+    QVERIFY(!f.messages.texts().first().contains("Read"));
+    QVERIFY(f.state().image != ProgramFixture::pattern(4));
+
+    f.messages.clear();
+    form.focusTabBack();
+    QTest::keyClick(&form, Qt::Key_F3);
+    QCOMPARE(f.messages.texts(), QStringList{"Read success!"});
+    QCOMPARE(f.state().image, ProgramFixture::pattern(4));
+}
+
+void TestCommands::linesReleasedAfterEveryCommand_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<bool>("writeMode");
+    QTest::newRow("read") << int(Command::Read) << false;
+    QTest::newRow("verify") << int(Command::Verify) << false;
+    QTest::newRow("write refused in Modify Mode") << int(Command::Write) << false;
+    QTest::newRow("write") << int(Command::Write) << true;
+}
+
+void TestCommands::linesReleasedAfterEveryCommand()
+{
+    QFETCH(int, command);
+    QFETCH(bool, writeMode);
+    ProgramFixture f(PortType::LPT);
+    f.start();
+    f.setWriteMode(writeMode);
+    // The board finds both lines held low; the command must let them go when it ends,
+    // whatever it did in between.
+    f.eeprom.Out32(ProgramFixture::LptBase, 0x03);
+    f.eeprom.setMemoryPresent(false);
+
+    run(f, Command(command));
+
+    QCOMPARE(f.eeprom.dataRegister() & 0x03, 0);
+}
+
+// A Write in a series shows the station; each press of its Write button programs one pager
+// and advances the capcodes for the next.
+void TestCommands::seriesOfThree()
+{
+    ProgramFixture f;
+    f.start();
+    f.setWriteMode(true);
+    PagerImage& image = f.state().image;
+    store_capcode(image, 0, 1000);
+    store_capcode(image, 1, 50);
+    image.set_bits(0x0C, 7, 1, 1); // the 2nd capcode's enable bit, set
+    f.form().init_ctl();
+    const PagerImage start = image;
+    f.child<QCheckBox>("optAuto1")->setChecked(true);
+    f.child<QCheckBox>("optAuto2")->setChecked(true);
+    f.child<QComboBox>("cboIncrease")->setCurrentIndex(1);
+    QCOMPARE(f.program->commands().series().IncreaseStep, 8);
+
+    QList<qint32> firstOnBoard, secondOnBoard;
+    QStringList shownBeforeWrite;
+    int opened = 0;
+    f.program->commands().onProgressShown = [&](Form2& station) {
+        ++opened;
+        auto* write = station.findChild<QPushButton*>("cmdWrite");
+        QVERIFY(write && write->isVisible());
+        for (int i = 0; i < 3; ++i) {
+            write->click();
+            const PagerImage onBoard = f.boardMemory();
+            firstOnBoard << capcodeValue(onBoard, 0);
+            secondOnBoard << capcodeValue(onBoard, 1);
+            shownBeforeWrite << station.findChild<QLabel*>("lblAuto1")->text();
+        }
+        station.findChild<QPushButton*>("cmdExit")->click();
+    };
+
+    f.program->commands().write();
+
+    QCOMPARE(opened, 1);
+    QCOMPARE(firstOnBoard, (QList<qint32>{1000, 1008, 1016}));
+    QCOMPARE(secondOnBoard, (QList<qint32>{50, 51, 52}));
+    // The station shows the capcode as the field has it: padded at first, then as the
+    // series wrote it back.
+    QCOMPARE(shownBeforeWrite,
+             (QStringList{" 1st capcode : 0001000", " 1st capcode : 1008", " 1st capcode : 1016"}));
+    QCOMPARE(capcodeValue(image, 0), 1024);
+    QCOMPARE(capcodeValue(image, 1), 53);
+    QCOMPARE(f.child<QLineEdit>("txtAddr_0")->text(), QString("1024"));
+    QCOMPARE(f.child<QLineEdit>("txtAddr_1")->text(), QString("53"));
+    // Only the capcode values moved: their enable bits and every other byte are kept.
+    PagerImage expected = start;
+    store_capcode(expected, 0, 1024);
+    store_capcode(expected, 1, 53);
+    QCOMPARE(image, expected);
+    QCOMPARE(image.get_bits(0x08, 7, 1), 1);
+    QCOMPARE(image.get_bits(0x0C, 7, 1), 1);
+    // No verify after a series write, and nothing else said.
+    QCOMPARE(f.messages.texts(), QStringList());
+}
+
+void TestCommands::seriesRefusesPastLastCapcode()
+{
+    ProgramFixture f;
+    f.start();
+    f.setWriteMode(true);
+    store_capcode(f.state().image, 0, 2097144);
+    f.form().init_ctl();
+    f.child<QCheckBox>("optAuto1")->setChecked(true);
+    f.child<QComboBox>("cboIncrease")->setCurrentIndex(1);
+    f.program->commands().onProgressShown = [&](Form2& station) {
+        station.findChild<QPushButton*>("cmdWrite")->click();
+        station.findChild<QPushButton*>("cmdExit")->click();
+    };
+
+    f.program->commands().write();
+
+    // The pager got 2097144; the next one would pass the last capcode, which is refused.
+    QCOMPARE(capcodeValue(f.boardMemory(), 0), 2097144);
+    QCOMPARE(capcodeValue(f.state().image, 0), 2097144);
+    QCOMPARE(f.messages.texts().size(), 1);
+    QVERIFY(f.messages.texts().first().startsWith("Capcode "));
+    QCOMPARE(f.child<QLineEdit>("txtAddr_0")->text(), QString("2097144"));
+}
+
+void TestCommands::seriesFailingWriteAdvancesNothing()
+{
+    ProgramFixture f;
+    f.start();
+    f.setWriteMode(true);
+    store_capcode(f.state().image, 0, 1000);
+    f.form().init_ctl();
+    f.child<QCheckBox>("optAuto1")->setChecked(true);
+    f.child<QCheckBox>("optAuto2")->setChecked(true);
+    f.board.setMemoryFault(BoardFault::BadAck);
+    const PagerImage before = f.state().image;
+    f.program->commands().onProgressShown = [&](Form2& station) {
+        station.findChild<QPushButton*>("cmdWrite")->click();
+        station.findChild<QPushButton*>("cmdExit")->click();
+    };
+
+    f.program->commands().write();
+
+    QCOMPARE(f.messages.texts(), QStringList{"Write error!"});
+    QCOMPARE(f.state().image, before);
+    QCOMPARE(f.child<QLineEdit>("txtAddr_0")->text(), QString("0001000"));
+}
+
+void TestCommands::calculator_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("result"); // txtResult after Calculate
+    QTest::addColumn<bool>("applied");   // Apply took it as the 1st capcode
+
+    QTest::newRow("1000 + 5 x 8") << "1000"
+                                  << "5" << 8 << "1040" << true;
+    QTest::newRow("1000 + 5 x 1") << "1000"
+                                  << "5" << 1 << "1005" << true;
+    QTest::newRow("below zero") << "0"
+                                << "-60" << 1 << "-60" << false;
+    QTest::newRow("past the last capcode") << "2097151"
+                                           << "1" << 1 << "2097152" << false;
+}
+
+void TestCommands::calculator()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, count);
+    QFETCH(int, step);
+    QFETCH(QString, result);
+    QFETCH(bool, applied);
+
+    ProgramFixture f;
+    f.start();
+    store_capcode(f.state().image, 0, 77);
+    f.form().init_ctl();
+    const PagerImage before = f.state().image;
+    auto* first = f.child<QLineEdit>("txtAddr_0");
+    FrmCaculate calc(f.state().image, step, first->text(), f.messages,
+                     [first](const QString& t) { first->setText(t); });
+    QCOMPARE(calc.windowTitle(), "Caculate Auto Increase " + QString::number(step));
+    calc.findChild<QLineEdit*>("txtAddr")->setText(address);
+    calc.findChild<QLineEdit*>("Text1")->setText(count);
+
+    calc.findChild<QPushButton*>("Command1")->click();
+    QCOMPARE(calc.findChild<QLineEdit*>("txtResult")->text(), result);
+    QCOMPARE(f.messages.texts(), QStringList());
+
+    calc.findChild<QPushButton*>("Command2")->click();
+    if (applied) {
+        QCOMPARE(f.messages.texts(), QStringList());
+        QCOMPARE(capcodeValue(f.state().image, 0), result.toInt());
+        QCOMPARE(first->text(), result);
+    } else {
+        QCOMPARE(f.messages.texts().size(), 1);
+        QCOMPARE(f.state().image, before);
+        QCOMPARE(first->text(), QString("0000077"));
+    }
+}
+
+void TestCommands::saveAndOpenRoundTrip()
+{
+    ProgramFixture f;
+    Form1& form = f.start();
+    const QString plainCaption = form.windowTitle();
+    const QString path = f.appFolder.filePath("first.tbl");
+    f.state().image = ProgramFixture::pattern(5);
+    f.state().image[0x37] = 0x40;
+    f.state().image[0x30] = 4; // 400-499
+    f.state().rangeIndex = 1;
+    f.state().PllMultiplier = 3;
+    const PagerImage saved = f.state().image;
+
+    f.messages.queueFileName(path);
+    f.program->commands().saveAs();
+    QCOMPARE(f.messages.lastFolder(), f.appFolder.path());
+    QCOMPARE(f.messages.lastFilter(), QString(PagerCommands::TableFilter));
+    QCOMPARE(readFile(path), tableBytes(saved, 1, 3));
+    QCOMPARE(form.windowTitle(), plainCaption + " - [" + path + "]");
+
+    // Save writes to the same file without asking, and the caption keeps one pair of
+    // brackets.
+    f.state().image[0x10] = quint8(saved[0x10] + 1);
+    f.program->commands().save();
+    QCOMPARE(f.messages.fileDialogs(), 1);
+    QCOMPARE(form.windowTitle(), plainCaption + " - [" + path + "]");
+    QCOMPARE(form.windowTitle().count('['), 1);
+
+    // Opening it again brings back exactly what was saved.
+    const QString other = f.appFolder.filePath("other.tbl");
+    QVERIFY(writeFile(other, tableBytes(ProgramFixture::pattern(6), 3, 1)));
+    f.messages.queueFileName(other);
+    f.program->commands().open();
+    QCOMPARE(form.windowTitle(), plainCaption + " - [" + other + "]");
+    f.messages.queueFileName(path);
+    f.program->commands().open();
+    PagerImage expected = saved;
+    expected[0x10] = quint8(saved[0x10] + 1);
+    QCOMPARE(f.state().image, expected);
+    QCOMPARE(f.child<QComboBox>("cboDefault")->currentIndex(), 1);
+    QCOMPARE(int(f.state().PllMultiplier), 3);
+    QCOMPARE(form.currentTablePath(), path);
+    QCOMPARE(f.messages.texts(), QStringList());
+}
+
+void TestCommands::overwriteNoAsksAgain()
+{
+    ProgramFixture f;
+    f.start();
+    const QString existing = f.appFolder.filePath("kept.tbl");
+    const QByteArray old = tableBytes(ProgramFixture::pattern(7), 3, 1);
+    QVERIFY(writeFile(existing, old));
+    const QString fresh = f.appFolder.filePath("fresh.tbl");
+
+    f.messages.queueFileName(existing);
+    f.messages.queueAnswer(MsgAnswer::No);
+    f.messages.queueFileName(fresh);
+    f.program->commands().saveAs();
+
+    QCOMPARE(f.messages.fileDialogs(), 2);
+    QCOMPARE(f.messages.texts(),
+             QStringList{"This file is arealy exist ! \nAre you sure overwrite this file?"});
+    QCOMPARE(readFile(existing), old);
+    QVERIFY(QFile::exists(fresh));
+    QCOMPARE(f.form().currentTablePath(), fresh);
+
+    // Yes overwrites.
+    f.messages.clear();
+    f.messages.queueFileName(existing);
+    f.messages.queueAnswer(MsgAnswer::Yes);
+    f.program->commands().saveAs();
+    QCOMPARE(readFile(existing), readFile(fresh));
+}
+
+void TestCommands::unusableFileReplacesNothing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    QByteArray badRange = tableBytes(ProgramFixture::pattern(8), 3, 1);
+    badRange[256] = 5;
+    QTest::newRow("range byte 5") << badRange << "Its range byte is not one of 0 to 4.";
+}
+
+void TestCommands::unusableFileReplacesNothing()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    ProgramFixture f;
+    Form1& form = f.start();
+    const QString caption = form.windowTitle();
+    const PagerState before = f.state();
+    const QString path = f.appFolder.filePath("bad.tbl");
+    QVERIFY(writeFile(path, bytes));
+
+    f.messages.queueFileName(path);
+    f.program->commands().open();
+
+    QCOMPARE(f.messages.texts(),
+             QStringList{"This file can not be opened!\n" + path + "\n" + reason});
+    QCOMPARE(f.state().image, before.image);
+    QCOMPARE(f.state().PllMultiplier, before.PllMultiplier);
+    QCOMPARE(f.child<QComboBox>("cboDefault")->currentIndex(), 3);
+    QCOMPARE(form.windowTitle(), caption);
+}
+
+void TestCommands::missingFileIsReported()
+{
+    ProgramFixture f;
+    f.start();
+    const PagerImage before = f.state().image;
+    f.messages.queueFileName(f.appFolder.filePath("nowhere.tbl"));
+    // The dialog comes back after the message; cancelling it ends the command.
+    f.program->commands().open();
+    QCOMPARE(f.messages.texts(), QStringList{"This file is not exit!"});
+    QCOMPARE(f.messages.fileDialogs(), 2);
+    QCOMPARE(f.state().image, before);
+    QCOMPARE(f.form().currentTablePath(), f.appFolder.path() + "/default.tbl");
+}
+
+void TestCommands::failedSaveWarns()
+{
+    ProgramFixture f;
+    Form1& form = f.start();
+    const QString caption = form.windowTitle();
+    const QString path = f.appFolder.filePath("no-such-folder/x.tbl");
+    f.messages.queueFileName(path);
+    f.program->commands().saveAs();
+    QCOMPARE(f.messages.shown().size(), size_t(1));
+    QVERIFY(f.messages.texts().first().startsWith("This file can not be saved!\n" + path + "\n"));
+    QCOMPARE(f.messages.shown().front().icon, MsgIcon::Warning);
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(form.windowTitle(), caption);
+}
+
+void TestCommands::defaultTableAtStartUp()
+{
+    ProgramFixture f;
+    PagerImage img = ProgramFixture::pattern(9);
+    img[0x37] = 0x40;
+    img[0x30] = 2;
+    const QString path = f.appFolder.path() + "/default.tbl";
+    QVERIFY(writeFile(path, tableBytes(img, 2, 3)));
+
+    Form1& form = f.start();
+
+    QCOMPARE(f.messages.texts(), QStringList());
+    QCOMPARE(f.state().image, img);
+    QCOMPARE(f.child<QComboBox>("cboDefault")->currentIndex(), 2);
+    QVERIFY(form.windowTitle().endsWith(" - [" + path + "]"));
+    QCOMPARE(form.currentTablePath(), path);
+}
+
+QTEST_MAIN(TestCommands)
+#include "tst_commands.moc"
