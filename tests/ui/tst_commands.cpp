@@ -98,6 +98,9 @@ private slots:
     void startUp();
     void transfers_data();
     void transfers();
+    void keysReachTheBoard_data();
+    void keysReachTheBoard();
+    void progressWindowRunsOncePerShowing();
     void writeInModifyModeSendsNothing_data();
     void writeInModifyModeSendsNothing();
     void rangeAfterRead_data();
@@ -205,6 +208,59 @@ void TestCommands::transfers()
     const bool readOk = Command(command) == Command::Read && Trouble(trouble) == Trouble::None;
     QCOMPARE(f.state().image, readOk ? onBoard : windowBefore);
     QCOMPARE(f.program->operation().OperationFailed, !expected.first().contains("uccess"));
+}
+
+void TestCommands::keysReachTheBoard_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("writeMode");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("F3 reads") << int(Qt::Key_F3) << false << QStringList{"Read success!"};
+    QTest::newRow("F9 verifies") << int(Qt::Key_F9) << false << QStringList{"Verify Error!"};
+    QTest::newRow("F4 writes") << int(Qt::Key_F4) << true << QStringList{"Verify Success!"};
+    QTest::newRow("space writes in Write Mode")
+        << int(Qt::Key_Space) << true << QStringList{"Verify Success!"};
+    QTest::newRow("F4 in Modify Mode")
+        << int(Qt::Key_F4) << false << QStringList{"Modify Mode can not write! Please check!"};
+}
+
+void TestCommands::keysReachTheBoard()
+{
+    QFETCH(int, key);
+    QFETCH(bool, writeMode);
+    QFETCH(QStringList, expected);
+    ProgramFixture f;
+    f.loadBoard(ProgramFixture::pattern(10));
+    Form1& form = f.start();
+    f.setWriteMode(writeMode);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form,
+                    Qt::Key(key));
+
+    QCOMPARE(f.messages.texts(), expected);
+    if (expected.first() == "Verify Success!")
+        QCOMPARE(f.boardMemory(), f.state().image);
+}
+
+// Showing the progress window again (a restore, say) does not start its transfer again.
+void TestCommands::progressWindowRunsOncePerShowing()
+{
+    ProgramFixture f;
+    f.start();
+    f.loadBoard(f.state().image);
+    f.program->operation().OperationKind = 2; // verify
+    Form2 dialog(f.program->programmer(), f.state(), f.program->commands().series(), f.messages,
+                 {});
+    dialog.show();
+    QTRY_VERIFY(!dialog.isVisible()); // done, and closed itself
+    QCOMPARE(f.messages.texts(), QStringList{"Verify Success!"});
+    dialog.show();
+    QTest::qWait(50);
+    dialog.hide();
+    QCOMPARE(f.messages.texts(), QStringList{"Verify Success!"});
 }
 
 void TestCommands::writeInModifyModeSendsNothing_data()
@@ -492,11 +548,10 @@ void TestCommands::saveAndOpenRoundTrip()
     Form1& form = f.start();
     const QString plainCaption = form.windowTitle();
     const QString path = f.appFolder.filePath("first.tbl");
+    f.child<QComboBox>("cboDefault")->setCurrentIndex(1); // 400-499, multiplier 3
     f.state().image = ProgramFixture::pattern(5);
     f.state().image[0x37] = 0x40;
-    f.state().image[0x30] = 4; // 400-499
-    f.state().rangeIndex = 1;
-    f.state().PllMultiplier = 3;
+    f.state().image[0x30] = 4;
     const PagerImage saved = f.state().image;
 
     f.messages.queueFileName(path);
@@ -520,6 +575,11 @@ void TestCommands::saveAndOpenRoundTrip()
     f.messages.queueFileName(other);
     f.program->commands().open();
     QCOMPARE(form.windowTitle(), plainCaption + " - [" + other + "]");
+    const QString copy = f.appFolder.filePath("copy.tbl");
+    f.messages.queueFileName(copy);
+    f.program->commands().saveAs();
+    QCOMPARE(form.windowTitle(), plainCaption + " - [" + copy + "]");
+    QCOMPARE(readFile(copy), readFile(other));
     f.messages.queueFileName(path);
     f.program->commands().open();
     PagerImage expected = saved;
@@ -536,7 +596,9 @@ void TestCommands::overwriteNoAsksAgain()
     ProgramFixture f;
     f.start();
     const QString existing = f.appFolder.filePath("kept.tbl");
-    const QByteArray old = tableBytes(ProgramFixture::pattern(7), 3, 1);
+    // 300 bytes: what follows the table is somebody else's and stays.
+    const QByteArray tail(42, '\x5A');
+    const QByteArray old = tableBytes(ProgramFixture::pattern(7), 3, 1) + tail;
     QVERIFY(writeFile(existing, old));
     const QString fresh = f.appFolder.filePath("fresh.tbl");
 
@@ -557,7 +619,7 @@ void TestCommands::overwriteNoAsksAgain()
     f.messages.queueFileName(existing);
     f.messages.queueAnswer(MsgAnswer::Yes);
     f.program->commands().saveAs();
-    QCOMPARE(readFile(existing), readFile(fresh));
+    QCOMPARE(readFile(existing), readFile(fresh) + tail);
 }
 
 void TestCommands::unusableFileReplacesNothing_data()
