@@ -1,5 +1,6 @@
 #include "ui/form1.h"
 
+#include "editor/alert_rows.h"
 #include "image/band_defaults.h"
 #include "ui/form1_layout.h"
 #include "ui/tab_back.h"
@@ -36,6 +37,10 @@ Form1::Form1(PortType portType, MessageService& messages, QWidget* parent)
     buildBoundControls();
     attachFrequencyEvents();
     attachCapcodeEvents();
+    attachPhraseEvents();
+    attachMusicEvents();
+    attachStatusEvents();
+    installAlertRows();
     connect(m_cboDefault, &QComboBox::currentIndexChanged, this,
             [this](int index) { onRangeSelected(index); });
 

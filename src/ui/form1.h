@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -25,6 +26,7 @@ class QTimer;
 
 namespace rq517 {
 
+class AlertControls;
 class TabBack;
 
 enum class EditMode { Modify, Write };
@@ -100,6 +102,10 @@ public:
     void read_phrase();
     void read_MusicType();
     void read_MusicLen();
+    // The password, phrase-call code and baud rate, also init_ctl's special readers.
+    void read_pass();
+    void READ_CONTROL();
+    void read_baud();
 
     // Gives the focus to the background, so that a field being edited checks and stores
     // its entry.
@@ -159,6 +165,12 @@ private:
     void attachFrequencyEvents();
     // form1_capcode.cpp
     void attachCapcodeEvents();
+    // form1_alerts.cpp
+    void installAlertRows();
+    // form1_editors.cpp
+    void attachPhraseEvents();
+    void attachMusicEvents();
+    void attachStatusEvents();
     // form1_modes.cpp
     void setEditingControlsEnabled(bool enabled);
     void onModeOption(EditMode mode, bool selected);
@@ -206,6 +218,10 @@ private:
     QComboBox* m_cboORC = nullptr;
     QComboBox* m_cboSLC = nullptr;
     QCheckBox* m_chkSave = nullptr;
+    QLineEdit* m_txtPass = nullptr;
+    QLineEdit* m_txtControl = nullptr;
+    QComboBox* m_cboBaud = nullptr;
+    std::unique_ptr<AlertControls> m_alertControls;
     QComboBox* m_cboIncrease = nullptr;
 
     std::vector<BoundControl> m_bound;

@@ -1,5 +1,6 @@
 // The controls of the three pages and the tab strip, built from data.
 
+#include "editor/baud_rate.h"
 #include "editor/phrase.h"
 #include "editor/timers.h"
 #include "image/band_defaults.h"
@@ -149,9 +150,8 @@ void Form1::buildCodePage(QWidget* page)
 
     QLabel* baud =
         makeLabel(freq, "lblBaud", "POCSAG Signal Baud Rate", QRect(150, rowTop(2), 2550, h));
-    auto* cboBaud = makeCombo(freq, "cboBaud", {"2400 bps", " 512 bps", "1200 bps"},
-                              QRect(2730, rowTop(2), 1800, h));
-    setCaption(baud, cboBaud);
+    m_cboBaud = makeCombo(freq, "cboBaud", baudEntries(), QRect(2730, rowTop(2), 1800, h));
+    setCaption(baud, m_cboBaud);
 
     QGroupBox* autoInc =
         makeFrame(page, "fraAuto", "Auto Increase After Write", QRect(4860, 90, 4395, 2250));
@@ -246,15 +246,15 @@ void Form1::buildAlertPage(QWidget* page)
     QLabel* control =
         makeLabel(status, "lblControl", "Code Of Phrase Called", QRect(120, 1110, 2490, h),
                   "Code of phrase called and code=00 represent disable");
-    auto* txtControl = makeField(status, "txtControl_0", 2, QRect(2640, 1110, 600, h));
-    setCaption(control, txtControl);
+    m_txtControl = makeField(status, "txtControl_0", 2, QRect(2640, 1110, 600, h));
+    setCaption(control, m_txtControl);
     QLabel* pass = makeLabel(status, "lblPass", "Password Code Of Pager( 4 Dec Digit )",
                              QRect(120, 1500, 2850, 480),
                              "The password may or may not be required for writed or manual "
                              "writed");
     pass->setWordWrap(true);
-    auto* txtPass = makeField(status, "txtPass", 4, QRect(3060, 1575, 840, h));
-    setCaption(pass, txtPass);
+    m_txtPass = makeField(status, "txtPass", 4, QRect(3060, 1575, 840, h));
+    setCaption(pass, m_txtPass);
 
     QGroupBox* phrase = makeFrame(page, "fraPhrase", "Phrase", QRect(90, 3390, 9165, 2280));
     m_frames.push_back({"Phrase", phrase});

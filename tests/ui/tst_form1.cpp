@@ -503,6 +503,9 @@ void TestForm1::writeModeDisablesEditingControls()
     // The bound controls, 25 text fields, 5 lists, chkSave and the two auto-increase boxes.
     QCOMPARE(editing().size(), int(boundFields().size()) + 25 + 5 + 1 + 2);
 
+    // The phrase labels follow "External Phrase Enable", not the mode: tick it first.
+    f.child<QCheckBox>("chkCtl_6")->click();
+    QVERIFY(f.child<QWidget>("lblPhrase_0")->isEnabled());
     f.child<QRadioButton>("WriteOpt")->click();
     QCOMPARE(form.mode(), EditMode::Write);
     for (QWidget* w : editing())

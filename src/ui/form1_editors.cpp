@@ -1,0 +1,170 @@
+// The phrase fields, the music types and times, the timers, battery saving, the password,
+// the phrase-call code and the baud rate: each event goes to its editor, and a refusal is
+// shown and undone by reading the field back from the image.
+
+#include "editor/baud_rate.h"
+#include "editor/music.h"
+#include "editor/password.h"
+#include "editor/phrase.h"
+#include "editor/phrase_call.h"
+#include "editor/timers.h"
+#include "ui/field_events.h"
+#include "ui/form1.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <memory>
+
+namespace rq517 {
+
+namespace {
+
+// Lets the field receive another character than the one typed: the typed key is swallowed
+// and the replacement is sent in its place. The replacement maps to itself, so it passes.
+bool retype(QWidget* field, const QKeyEvent* e, QChar (*map)(QChar))
+{
+    if (e->text().size() != 1)
+        return false;
+    const QChar mapped = map(e->text()[0]);
+    if (mapped == e->text()[0])
+        return false;
+    QKeyEvent replaced(QEvent::KeyPress, e->key(), e->modifiers(), QString(mapped),
+                       e->isAutoRepeat(), e->count());
+    QCoreApplication::sendEvent(field, &replaced);
+    return true;
+}
+
+} // namespace
+
+void Form1::attachPhraseEvents()
+{
+    for (int p = 0; p < PhraseCount; ++p) {
+        QLineEdit* field = m_txtPhrase[size_t(p)];
+        // A key pressed elsewhere and released here (the Tab that moved the focus in) is no
+        // typing: storing the emptied field then would blank the phrase.
+        auto pressedHere = std::make_shared<bool>(false);
+        FieldEvents::Handlers h;
+        h.focusIn = [field, pressedHere] {
+            *pressedHere = false;
+            field->clear();
+        };
+        h.keyPress = [this, field, pressedHere](QKeyEvent* e) {
+            *pressedHere = true;
+            if (FieldEvents::isEnter(e)) {
+                focusTabBack();
+                return true;
+            }
+            return retype(field, e, mapPhraseKey);
+        };
+        h.keyRelease = [this, field, p, pressedHere](QKeyEvent*) {
+            if (!*pressedHere)
+                return;
+            const EntryResult r = phraseKeyRelease(m_state.image, p, field->text());
+            if (!r.isRefused())
+                return;
+            m_messages.message(r.message, MsgIcon::Warning);
+            read_phrase();
+        };
+        h.focusOut = [this] { read_phrase(); };
+        FieldEvents::attach(field, h);
+    }
+}
+
+void Form1::attachMusicEvents()
+{
+    for (int i = 0; i < MusicTypeCombos; ++i) {
+        // Also runs when code selects an entry (read_MusicType, the "Tone 1" lock), which
+        // stores the same code again; no selection stores nothing.
+        connect(m_cboMusicType[size_t(i)], &QComboBox::currentIndexChanged, this,
+                [this, i](int entry) { storeMusicType(m_state.image, i, entry); });
+    }
+    for (int i = 0; i < MusicLenFields; ++i) {
+        QLineEdit* field = m_txtMusicLen[size_t(i)];
+        FieldEvents::Handlers h;
+        h.focusIn = [field] { field->clear(); };
+        h.keyPress = [this](QKeyEvent* e) {
+            if (!FieldEvents::isEnter(e))
+                return false;
+            focusTabBack();
+            return true;
+        };
+        // The focus stays in the field after a refusal; it shows the stored time again.
+        h.keyRelease = [this, field, i](QKeyEvent*) {
+            const EntryResult r = musicLenKeyRelease(m_state.image, i, field->text());
+            if (!r.isRefused())
+                return;
+            m_messages.message(r.message, MsgIcon::Warning);
+            read_MusicLen();
+        };
+        h.focusOut = [this] { read_MusicLen(); };
+        FieldEvents::attach(field, h);
+    }
+}
+
+void Form1::read_pass()
+{
+    m_txtPass->setText(rq517::read_pass(m_state.image));
+}
+
+void Form1::READ_CONTROL()
+{
+    m_txtControl->setText(rq517::READ_CONTROL(m_state.image));
+}
+
+void Form1::read_baud()
+{
+    m_cboBaud->setCurrentIndex(rq517::read_baud(m_state.image));
+}
+
+void Form1::attachStatusEvents()
+{
+    m_readers.read_pass = [this] { read_pass(); };
+    m_readers.read_baud = [this] { read_baud(); };
+    m_readers.READ_CONTROL = [this] { READ_CONTROL(); };
+
+    connect(m_cboORC, &QComboBox::currentIndexChanged, this,
+            [this](int entry) { storeOrc(m_state.image, entry); });
+    connect(m_cboSLC, &QComboBox::currentIndexChanged, this,
+            [this](int entry) { storeSlc(m_state.image, entry); });
+    connect(m_chkSave, &QCheckBox::toggled, this,
+            [this](bool checked) { storeSave(m_state.image, checked); });
+    connect(m_cboBaud, &QComboBox::currentIndexChanged, this,
+            [this](int index) { storeBaud(m_state.image, index); });
+
+    FieldEvents::Handlers pass;
+    pass.focusIn = [this] { m_txtPass->clear(); };
+    pass.keyPress = [this](QKeyEvent* e) {
+        if (!FieldEvents::isEnter(e))
+            return false;
+        focusTabBack();
+        return true;
+    };
+    pass.keyRelease = [this](QKeyEvent*) {
+        const EntryResult r = passKeyRelease(m_state.image, m_txtPass->text());
+        if (!r.isRefused())
+            return;
+        m_messages.message(r.message, MsgIcon::Warning);
+        read_pass();
+    };
+    pass.focusOut = [this] { read_pass(); };
+    FieldEvents::attach(m_txtPass, pass);
+
+    // Hexadecimal digits arrive in upper case; Enter is not special here.
+    FieldEvents::Handlers code;
+    code.focusIn = [this] { m_txtControl->clear(); };
+    code.keyPress = [this](QKeyEvent* e) { return retype(m_txtControl, e, mapPhraseCallKey); };
+    code.keyRelease = [this](QKeyEvent*) {
+        const EntryResult r = phraseCallKeyRelease(m_state.image, m_txtControl->text());
+        if (!r.isRefused())
+            return;
+        m_messages.message(r.message, MsgIcon::Warning);
+        READ_CONTROL();
+    };
+    code.focusOut = [this] { READ_CONTROL(); };
+    FieldEvents::attach(m_txtControl, code);
+}
+
+} // namespace rq517
