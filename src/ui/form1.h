@@ -3,6 +3,7 @@
 #include "common/board_status.h"
 #include "common/message_service.h"
 #include "common/port_type.h"
+#include "editor/field_entry.h"
 #include "image/bound_fields.h"
 #include "image/pager_state.h"
 #include "ui/layout_scaler.h"
@@ -165,6 +166,11 @@ private:
     void attachFrequencyEvents();
     // form1_capcode.cpp
     void attachCapcodeEvents();
+    // A field whose every released key stores its whole text: emptied when entered, left
+    // with Enter, and shown from the image again when left or when its entry is refused.
+    void attachEntryField(QLineEdit* field,
+                          std::function<EntryResult(PagerImage&, const QString&)> store,
+                          std::function<void()> reload);
     // form1_alerts.cpp
     void installAlertRows();
     // form1_editors.cpp

@@ -19,26 +19,37 @@ void Form1::read_capcode()
 void Form1::attachCapcodeEvents()
 {
     for (int n = 0; n < CapcodeSlots; ++n) {
-        QLineEdit* field = m_txtAddr[size_t(n)];
-        FieldEvents::Handlers h;
-        h.focusIn = [field] { field->clear(); };
-        h.keyPress = [this](QKeyEvent* e) {
-            if (!FieldEvents::isEnter(e))
-                return false;
-            focusTabBack();
-            return true;
-        };
         // The image follows the typing: every released key stores what the field holds.
-        h.keyRelease = [this, field, n](QKeyEvent*) {
-            const EntryResult r = capcodeKeyRelease(m_state.image, n, field->text());
-            if (!r.isRefused())
-                return;
-            m_messages.message(r.message, MsgIcon::Warning);
-            read_capcode();
-        };
-        h.focusOut = [this] { read_capcode(); };
-        FieldEvents::attach(field, h);
+        attachEntryField(
+            m_txtAddr[size_t(n)],
+            [n](PagerImage& image, const QString& text) {
+                return capcodeKeyRelease(image, n, text);
+            },
+            [this] { read_capcode(); });
     }
+}
+
+void Form1::attachEntryField(QLineEdit* field,
+                             std::function<EntryResult(PagerImage&, const QString&)> store,
+                             std::function<void()> reload)
+{
+    FieldEvents::Handlers h;
+    h.focusIn = [field] { field->clear(); };
+    h.keyPress = [this](QKeyEvent* e) {
+        if (!FieldEvents::isEnter(e))
+            return false;
+        focusTabBack();
+        return true;
+    };
+    h.keyRelease = [this, field, store, reload](QKeyEvent*) {
+        const EntryResult r = store(m_state.image, field->text());
+        if (!r.isRefused())
+            return;
+        m_messages.message(r.message, MsgIcon::Warning);
+        reload();
+    };
+    h.focusOut = reload;
+    FieldEvents::attach(field, h);
 }
 
 } // namespace rq517

@@ -82,25 +82,13 @@ void Form1::attachMusicEvents()
                 [this, i](int entry) { storeMusicType(m_state.image, i, entry); });
     }
     for (int i = 0; i < MusicLenFields; ++i) {
-        QLineEdit* field = m_txtMusicLen[size_t(i)];
-        FieldEvents::Handlers h;
-        h.focusIn = [field] { field->clear(); };
-        h.keyPress = [this](QKeyEvent* e) {
-            if (!FieldEvents::isEnter(e))
-                return false;
-            focusTabBack();
-            return true;
-        };
         // The focus stays in the field after a refusal; it shows the stored time again.
-        h.keyRelease = [this, field, i](QKeyEvent*) {
-            const EntryResult r = musicLenKeyRelease(m_state.image, i, field->text());
-            if (!r.isRefused())
-                return;
-            m_messages.message(r.message, MsgIcon::Warning);
-            read_MusicLen();
-        };
-        h.focusOut = [this] { read_MusicLen(); };
-        FieldEvents::attach(field, h);
+        attachEntryField(
+            m_txtMusicLen[size_t(i)],
+            [i](PagerImage& image, const QString& text) {
+                return musicLenKeyRelease(image, i, text);
+            },
+            [this] { read_MusicLen(); });
     }
 }
 
@@ -134,23 +122,7 @@ void Form1::attachStatusEvents()
     connect(m_cboBaud, &QComboBox::currentIndexChanged, this,
             [this](int index) { storeBaud(m_state.image, index); });
 
-    FieldEvents::Handlers pass;
-    pass.focusIn = [this] { m_txtPass->clear(); };
-    pass.keyPress = [this](QKeyEvent* e) {
-        if (!FieldEvents::isEnter(e))
-            return false;
-        focusTabBack();
-        return true;
-    };
-    pass.keyRelease = [this](QKeyEvent*) {
-        const EntryResult r = passKeyRelease(m_state.image, m_txtPass->text());
-        if (!r.isRefused())
-            return;
-        m_messages.message(r.message, MsgIcon::Warning);
-        read_pass();
-    };
-    pass.focusOut = [this] { read_pass(); };
-    FieldEvents::attach(m_txtPass, pass);
+    attachEntryField(m_txtPass, passKeyRelease, [this] { read_pass(); });
 
     // Hexadecimal digits arrive in upper case; Enter is not special here.
     FieldEvents::Handlers code;
