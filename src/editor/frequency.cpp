@@ -16,7 +16,10 @@ constexpr double ReferenceHzLow = 12'800'000.0;        // ranges 0 to 2
 constexpr double ReferenceHzHigh = 20'950'000.0;       // ranges 3 and 4
 constexpr qint64 ReferenceDividerGp = 5'237'500;       // 20,950,000 / 4
 
-bool isFixedHighRange(int r) { return r == 3; }
+bool isFixedHighRange(int r)
+{
+    return r == 3;
+}
 
 // The leading number of an entry text from position `from`, the way the range limits
 // are read out of "137-175MHz".
@@ -53,17 +56,27 @@ qint64 fieldOffsetHz(const QString& fieldText)
 qint64 roundHalfEven(double v)
 {
     // nearbyint follows the current rounding mode, which is to-nearest-even by default.
-    return qint64(std::nearbyint(v));
+    // Figures beyond the integer range saturate instead of converting out of range.
+    const double r = std::nearbyint(v);
+    if (std::isnan(r))
+        return 0;
+    if (r >= 9.2e18)
+        return std::numeric_limits<qint64>::max();
+    if (r <= -9.2e18)
+        return std::numeric_limits<qint64>::min();
+    return qint64(r);
 }
 
 bool isNumeric(const QString& text)
 {
-    static const QRegularExpression re(
-        R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eEdD][+-]?\d+)?\s*$)");
+    static const QRegularExpression re(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eEdD][+-]?\d+)?\s*$)");
     return re.match(text).hasMatch();
 }
 
-QString stepText(float kHz) { return QString::number(double(kHz), 'g', 7); }
+QString stepText(float kHz)
+{
+    return QString::number(double(kHz), 'g', 7);
+}
 
 QString frequencyDigitsText(const PagerImage& image)
 {

@@ -84,6 +84,9 @@ bool writeTableFile(const QString& path, const PagerImage& image, quint8 rangeIn
     }
 
     QSaveFile out(path);
+    // In a folder that takes no new files, an existing writable file is still written in
+    // place.
+    out.setDirectWriteFallback(true);
     if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit()) {
         if (errorText)
             *errorText = out.errorString();

@@ -45,8 +45,13 @@ QLineEdit* makeField(QWidget* parent, const QString& name, int maxLength, QRect 
     auto* f = new QLineEdit(parent);
     f->setObjectName(name);
     f->setGeometry(twipsRect(tw.x(), tw.y(), tw.width(), tw.height()));
-    f->setValidator(new TypedLengthValidator(maxLength, f));
+    limitTypedLength(f, maxLength);
     return f;
+}
+
+void limitTypedLength(QLineEdit* field, int maxLength)
+{
+    field->setValidator(new TypedLengthValidator(maxLength, field));
 }
 
 QComboBox* makeCombo(QWidget* parent, const QString& name, const QStringList& entries, QRect tw)

@@ -21,6 +21,8 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, QRe
 // A text field that takes at most maxLength typed characters. Text set by the program is
 // never cut: what the image gives is shown whole.
 QLineEdit* makeField(QWidget* parent, const QString& name, int maxLength, QRect twips);
+// Limits a field's typing to maxLength characters without cutting text set by the program.
+void limitTypedLength(QLineEdit* field, int maxLength);
 QComboBox* makeCombo(QWidget* parent, const QString& name, const QStringList& entries, QRect twips);
 QCheckBox* makeCheck(QWidget* parent, const QString& name, const QString& caption, QRect twips,
                      const QString& toolTip = {});

@@ -2,12 +2,14 @@
 
 #include "editor/capcode.h"
 #include "operations/series.h"
+#include "ui/controls.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
 namespace rq517 {
 
@@ -18,7 +20,8 @@ QLineEdit* field(QWidget* parent, const char* name, int maxLength, const QString
 {
     auto* e = new QLineEdit(text, parent);
     e->setObjectName(name);
-    e->setMaxLength(maxLength);
+    // A result longer than the field must show whole, or Apply would judge a cut number.
+    limitTypedLength(e, maxLength);
     return e;
 }
 } // namespace
@@ -26,9 +29,8 @@ QLineEdit* field(QWidget* parent, const char* name, int maxLength, const QString
 FrmCaculate::FrmCaculate(PagerImage& image, int increaseStep, const QString& firstCapcodeText,
                          MessageService& messages,
                          std::function<void(const QString&)> setFirstCapcodeText, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_image(image), m_step(increaseStep), m_messages(messages),
-      m_setFirst(std::move(setFirstCapcodeText))
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_image(image),
+      m_step(increaseStep), m_messages(messages), m_setFirst(std::move(setFirstCapcodeText))
 {
     setObjectName("frmCaculate");
     setModal(true);
@@ -102,6 +104,16 @@ void FrmCaculate::apply()
         m_setFirst(m_txtResult->text());
     store_capcode(m_image, 0, *v);
     accept();
+}
+
+void FrmCaculate::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (QScreen* s = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(s->availableGeometry().center());
+        move(frame.topLeft());
+    }
 }
 
 } // namespace rq517

@@ -24,6 +24,10 @@ public:
     void calculate();
     void apply();
 
+protected:
+    // The calculator opens in the middle of the screen, not of the main window.
+    void showEvent(QShowEvent* event) override;
+
 private:
     PagerImage& m_image;
     int m_step;

@@ -210,6 +210,8 @@ void PagerCommands::openDefaultTable(const QString& path)
 
 void PagerCommands::showCalculator()
 {
+    // Like every command, first let a field being edited check and store its entry.
+    m_form.focusTabBack();
     auto* addr0 = m_form.findChild<QLineEdit*>("txtAddr_0");
     FrmCaculate calc(
         m_form.state().image, m_series.IncreaseStep, addr0 ? addr0->text() : QString(), m_messages,

@@ -504,6 +504,11 @@ void TestCommands::calculator_data()
                                 << "-60" << 1 << "-60" << false;
     QTest::newRow("past the last capcode") << "2097151"
                                            << "1" << 1 << "2097152" << false;
+    // Longer than the field's seven typed digits: shown whole, and judged whole.
+    QTest::newRow("eight digits") << "9999999"
+                                  << "1" << 8 << "10000007" << false;
+    QTest::newRow("beyond any integer") << "9e99"
+                                        << "0" << 1 << "9223372036854775807" << false;
 }
 
 void TestCommands::calculator()
