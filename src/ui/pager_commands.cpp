@@ -99,6 +99,8 @@ bool PagerCommands::loadTable(const QString& path)
     TableError error = TableError::None;
     const auto content = readTableFile(path, &error);
     if (!content) {
+        if (m_quietLoad)
+            return false;
         // Nothing was replaced; say so rather than leave the user guessing.
         const QString why = error == TableError::BadRange
                                 ? QStringLiteral("Its range byte is not one of 0 to 4.")
@@ -204,7 +206,9 @@ void PagerCommands::openDefaultTable(const QString& path)
 {
     m_form.setCurrentTablePath(path);
     UseCurrentPath = true;
+    m_quietLoad = true;
     open();
+    m_quietLoad = false;
     UseCurrentPath = false;
 }
 

@@ -46,6 +46,8 @@ private:
     void runCommand(int kind);
     void captionUpdate();
     bool loadTable(const QString& path);
+    // The start-up load of default.tbl says nothing, even when the file is unusable.
+    bool m_quietLoad = false;
 
     Form1& m_form;
     Programmer& m_programmer;

@@ -119,6 +119,7 @@ private slots:
     void overwriteNoAsksAgain();
     void unusableFileReplacesNothing_data();
     void unusableFileReplacesNothing();
+    void unusableDefaultTableIsSkippedQuietly();
     void missingFileIsReported();
     void failedSaveWarns();
     void defaultTableAtStartUp();
@@ -656,6 +657,21 @@ void TestCommands::unusableFileReplacesNothing()
     QCOMPARE(f.state().PllMultiplier, before.PllMultiplier);
     QCOMPARE(f.child<QComboBox>("cboDefault")->currentIndex(), 3);
     QCOMPARE(form.windowTitle(), caption);
+}
+
+// An unusable default.tbl is passed over at start-up without a word.
+void TestCommands::unusableDefaultTableIsSkippedQuietly()
+{
+    ProgramFixture f;
+    QByteArray bytes = tableBytes(ProgramFixture::pattern(11), 3, 1);
+    bytes[256] = 5;
+    QVERIFY(writeFile(f.appFolder.path() + "/default.tbl", bytes));
+    Form1& form = f.start();
+    QCOMPARE(f.messages.texts(), QStringList());
+    ProgramFixture plain;
+    plain.start();
+    QCOMPARE(f.state().image, plain.state().image);
+    QVERIFY(!form.windowTitle().contains('['));
 }
 
 void TestCommands::missingFileIsReported()
