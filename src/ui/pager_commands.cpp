@@ -109,52 +109,56 @@ bool PagerCommands::loadTable(const QString& path)
         return false;
     }
     PagerState& state = m_form.state();
-    auto* cboDefault = m_form.findChild<QComboBox*>("cboDefault");
-    state.image = content->image;
-    if (content->rangeIndex) {
-        state.ImageLoaded = true;
-        if (cboDefault)
-            cboDefault->setCurrentIndex(*content->rangeIndex);
-    }
-    if (content->PllMultiplier)
-        state.PllMultiplier = *content->PllMultiplier;
-    const DetectedRange d = detect_range(state.image, LoadedFrom::TableFile);
-    if (d.multiplier)
-        state.PllMultiplier = *d.multiplier;
-    if (d.index && cboDefault) {
-        // A range byte that disagrees with the image's own frequency bytes must not
-        // bring in the range's default frequency either: the file's image wins.
-        state.ImageLoaded = true;
-        cboDefault->setCurrentIndex(*d.index);
-    }
+    // Image, range and multiplier as the file and its own frequency bytes give them.
+    applyTableContent(state, *content);
+    // The list follows with its reaction held back, so that the range's default frequency
+    // never replaces the file's.
+    state.ImageLoaded = true;
+    if (auto* cboDefault = m_form.findChild<QComboBox*>("cboDefault"))
+        cboDefault->setCurrentIndex(state.rangeIndex);
     m_form.init_ctl();
     return true;
 }
 
-void PagerCommands::open()
+QString PagerCommands::tablePath(bool forSave)
 {
     QCoreApplication::processEvents();
     PagerState& state = m_form.state();
     if (state.FreqRefused) {
         state.FreqRefused = false;
-        return;
+        return {};
     }
-    QString path;
-    if (UseCurrentPath) {
-        path = m_form.currentTablePath();
-    } else {
-        m_form.focusTabBack();
-        for (;;) {
-            path = m_messages.openFileName(m_form.appFolder(), TableFilter);
-            if (path.isEmpty())
-                return;
-            if (QFileInfo::exists(path))
-                break;
-            m_messages.message("This file is not exit!", MsgIcon::Warning);
+    if (UseCurrentPath)
+        return m_form.currentTablePath();
+    m_form.focusTabBack();
+    for (;;) {
+        const QString path = forSave ? m_messages.saveFileName(m_form.appFolder(), TableFilter)
+                                     : m_messages.openFileName(m_form.appFolder(), TableFilter);
+        if (path.isEmpty())
+            return {};
+        const bool exists = QFileInfo::exists(path);
+        bool accepted = false;
+        if (!forSave) {
+            accepted = exists;
+            if (!exists)
+                m_messages.message("This file is not exit!", MsgIcon::Warning);
+        } else {
+            accepted =
+                !exists || m_messages.message(
+                               "This file is arealy exist ! \nAre you sure overwrite this file?",
+                               MsgIcon::None, MsgButtons::YesNo) == MsgAnswer::Yes;
         }
-        m_form.setCurrentTablePath(path);
+        if (accepted) {
+            m_form.setCurrentTablePath(path);
+            return path;
+        }
     }
-    if (loadTable(path))
+}
+
+void PagerCommands::open()
+{
+    const QString path = tablePath(false);
+    if (!path.isEmpty() && loadTable(path))
         captionUpdate();
 }
 
@@ -167,31 +171,10 @@ void PagerCommands::save()
 
 void PagerCommands::saveAs()
 {
-    QCoreApplication::processEvents();
-    PagerState& state = m_form.state();
-    if (state.FreqRefused) {
-        state.FreqRefused = false;
+    const QString path = tablePath(true);
+    if (path.isEmpty())
         return;
-    }
-    QString path;
-    if (UseCurrentPath) {
-        path = m_form.currentTablePath();
-    } else {
-        m_form.focusTabBack();
-        for (;;) {
-            path = m_messages.saveFileName(m_form.appFolder(), TableFilter);
-            if (path.isEmpty())
-                return;
-            if (!QFileInfo::exists(path))
-                break;
-            const MsgAnswer a = m_messages.message(
-                "This file is arealy exist ! \nAre you sure overwrite this file?", MsgIcon::None,
-                MsgButtons::YesNo);
-            if (a == MsgAnswer::Yes)
-                break;
-        }
-        m_form.setCurrentTablePath(path);
-    }
+    const PagerState& state = m_form.state();
     QString why;
     const quint8 range = quint8(state.rangeIndex < 0 ? 0 : state.rangeIndex);
     if (!writeTableFile(path, state.image, range, state.PllMultiplier, &why)) {

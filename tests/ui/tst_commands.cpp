@@ -119,6 +119,7 @@ private slots:
     void overwriteNoAsksAgain();
     void unusableFileReplacesNothing_data();
     void unusableFileReplacesNothing();
+    void imageBytesDecideTheRange();
     void unusableDefaultTableIsSkippedQuietly();
     void missingFileIsReported();
     void failedSaveWarns();
@@ -657,6 +658,26 @@ void TestCommands::unusableFileReplacesNothing()
     QCOMPARE(f.state().PllMultiplier, before.PllMultiplier);
     QCOMPARE(f.child<QComboBox>("cboDefault")->currentIndex(), 3);
     QCOMPARE(form.windowTitle(), caption);
+}
+
+// A range byte that disagrees with the image's own frequency bytes: the image decides, and
+// no range's default frequency replaces the file's.
+void TestCommands::imageBytesDecideTheRange()
+{
+    ProgramFixture f;
+    f.start();
+    PagerImage img = ProgramFixture::pattern(12);
+    img[0x37] = 0x40;
+    img[0x30] = 4; // 400-499
+    const QString path = f.appFolder.filePath("mixed.tbl");
+    QVERIFY(writeFile(path, tableBytes(img, 0, 5)));
+    f.messages.queueFileName(path);
+    f.program->commands().open();
+    QCOMPARE(f.messages.texts(), QStringList());
+    QCOMPARE(f.state().image, img);
+    QCOMPARE(f.child<QComboBox>("cboDefault")->currentIndex(), 1);
+    QCOMPARE(f.state().rangeIndex, 1);
+    QCOMPARE(int(f.state().PllMultiplier), 3);
 }
 
 // An unusable default.tbl is passed over at start-up without a word.
