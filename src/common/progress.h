@@ -15,6 +15,15 @@ public:
     virtual void setPosition(int pos) = 0;
     virtual void setBarColor(BarColor color) = 0;
     virtual void setPhaseText(const QString& text) = 0;
+
+    // How every transfer sets the window up before its first byte.
+    void start(int max, int pos, BarColor color, const QString& phase)
+    {
+        setMaximum(max);
+        setPosition(pos);
+        setBarColor(color);
+        setPhaseText(phase);
+    }
 };
 
 class NullProgress : public ProgressSink {

@@ -98,10 +98,7 @@ void LptLink::lpt_write_image(const PagerImage& image, int first, int last, Prog
         m_operation.OperationFailed = true;
         return;
     }
-    progress.setMaximum(last - 8);
-    progress.setPosition(first);
-    progress.setBarColor(BarColor::Highlight);
-    progress.setPhaseText(QStringLiteral("Writing Now......."));
+    progress.start(last - 8, first, BarColor::Highlight, QStringLiteral("Writing Now......."));
     m_clock.idle(0);
     m_operation.OperationFailed = false;
 
@@ -133,10 +130,7 @@ void LptLink::lpt_read_image(PagerState& state, int first, int last, ProgressSin
         m_operation.OperationFailed = true;
         return;
     }
-    progress.setMaximum(last - 8);
-    progress.setPosition(first);
-    progress.setBarColor(BarColor::Purple);
-    progress.setPhaseText(QStringLiteral("Reading Now......."));
+    progress.start(last - 8, first, BarColor::Purple, QStringLiteral("Reading Now......."));
     m_clock.idle(0);
 
     if (!boardShowsIdleBus()) {
@@ -178,10 +172,7 @@ void LptLink::lpt_verify_image(const PagerImage& image, int first, int last, Pro
         m_operation.OperationFailed = true;
         return;
     }
-    progress.setMaximum(last - 16);
-    progress.setPosition(first);
-    progress.setBarColor(BarColor::Purple);
-    progress.setPhaseText(QStringLiteral("Verifying Now....."));
+    progress.start(last - 16, first, BarColor::Purple, QStringLiteral("Verifying Now....."));
     m_clock.idle(0);
     m_operation.OperationFailed = false;
 

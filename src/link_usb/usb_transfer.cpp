@@ -133,10 +133,7 @@ bool UsbLink::usb_read_range(int first, int last, int blockSize)
 void UsbLink::usb_read_image(PagerState& state, int first, int last, ProgressSink& progress)
 {
     ProgressScope scope(m_progress, progress);
-    progress.setMaximum(last - 8);
-    progress.setPosition(first);
-    progress.setBarColor(BarColor::Purple);
-    progress.setPhaseText(QStringLiteral("Reading Now......."));
+    progress.start(last - 8, first, BarColor::Purple, QStringLiteral("Reading Now......."));
     processEvents();
 
     m_operation.OperationFailed = false;
@@ -160,10 +157,7 @@ bool UsbLink::usb_write_image(const PagerImage& image, int first, int last, int 
     if (!opening())
         return linkFailure(WriteError);
 
-    progress.setMaximum(last - 16);
-    progress.setPosition(first);
-    progress.setBarColor(BarColor::Highlight);
-    progress.setPhaseText(QStringLiteral("Writing Now......."));
+    progress.start(last - 16, first, BarColor::Highlight, QStringLiteral("Writing Now......."));
     processEvents();
 
     for (int a = first; a <= last;) {
@@ -201,10 +195,7 @@ bool UsbLink::usb_write_image(const PagerImage& image, int first, int last, int 
 void UsbLink::usb_verify_image(const PagerImage& image, int first, int last, ProgressSink& progress)
 {
     ProgressScope scope(m_progress, progress);
-    progress.setMaximum(last - 16);
-    progress.setPosition(first);
-    progress.setBarColor(BarColor::Purple);
-    progress.setPhaseText(QStringLiteral("Verifying Now....."));
+    progress.start(last - 16, first, BarColor::Purple, QStringLiteral("Verifying Now....."));
     processEvents();
 
     // A verify that could not read the pager back has not verified anything: callers
