@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what the build, the tests and the try-it-out need on Debian 12.
+# Installs what the build, the tests, the Debian package and the try-it-out need on Debian 12.
 # Does nothing when everything is already there.
 set -euo pipefail
 
@@ -7,6 +7,7 @@ packages=(
   build-essential cmake
   qt6-base-dev qt6-serialport-dev libgl-dev
   xvfb xauth
+  dpkg-dev file desktop-file-utils appstream shared-mime-info man-db
 )
 
 missing=()

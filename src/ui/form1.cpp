@@ -70,8 +70,14 @@ void Form1::load()
     if (m_hardware.calibrate_delay)
         m_hardware.calibrate_delay();
     // 2.
+    if (m_foldersSet && !m_folders.appFolder.isEmpty())
+        m_appFolder = m_folders.appFolder;
     if (m_appFolder.isEmpty())
         m_appFolder = QCoreApplication::applicationDirPath();
+    if (!m_foldersSet)
+        m_folders = TableFolders::forProgram(m_appFolder);
+    m_folders.appFolder = m_appFolder;
+    m_foldersSet = true;
     // 3., 4. The designed layout, before anything is shown.
     m_scaler.capture(m_picTabBack);
     // 5.
@@ -91,10 +97,15 @@ void Form1::load()
     m_cboIncrease->setCurrentIndex(0);
     m_increaseStep = 1;
     // 9.
-    m_currentTablePath = QDir(m_appFolder).filePath("default.tbl");
+    m_currentTablePath = m_folders.defaultTablePath();
     if (QFileInfo::exists(m_currentTablePath) && m_commands.openDefaultTable)
         m_commands.openDefaultTable(m_currentTablePath);
     m_loaded = true;
+}
+
+QString Form1::dialogFolder() const
+{
+    return m_foldersSet ? m_folders.dialogFolder(m_currentTablePath) : m_appFolder;
 }
 
 void Form1::load_defaults()

@@ -7,6 +7,7 @@
 #include "image/bound_fields.h"
 #include "image/pager_state.h"
 #include "ui/layout_scaler.h"
+#include "ui/table_folders.h"
 
 #include <QMainWindow>
 #include <array>
@@ -78,6 +79,13 @@ public:
     SpecialReaders& specialReaders() { return m_readers; }
     // Where default.tbl is looked for; the program's own folder unless set before load().
     void setAppFolder(const QString& folder) { m_appFolder = folder; }
+    // Where default.tbl is kept and the file dialogs start; found from the program's folder
+    // unless set before load().
+    void setTableFolders(const TableFolders& folders)
+    {
+        m_folders = folders;
+        m_foldersSet = true;
+    }
 
     // The start-up sequence (the load of the window). Call once, before showing it.
     void load();
@@ -126,6 +134,9 @@ public:
     QWidget* picTabBack() const;
     const LayoutScaler& scaler() const { return m_scaler; }
     QString appFolder() const { return m_appFolder; }
+    const TableFolders& tableFolders() const { return m_folders; }
+    // Where the Open and Save dialogs start now.
+    QString dialogFolder() const;
     QString currentTablePath() const { return m_currentTablePath; }
     void setCurrentTablePath(const QString& path) { m_currentTablePath = path; }
     int increaseStep() const { return m_increaseStep; }
@@ -194,6 +205,8 @@ private:
     LayoutScaler m_scaler;
 
     QString m_appFolder;
+    TableFolders m_folders;
+    bool m_foldersSet = false;
     QString m_currentTablePath;
     int m_increaseStep = 1;
     int m_activeTab = 0;

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -132,8 +133,9 @@ QString PagerCommands::tablePath(bool forSave)
         return m_form.currentTablePath();
     m_form.focusTabBack();
     for (;;) {
-        const QString path = forSave ? m_messages.saveFileName(m_form.appFolder(), TableFilter)
-                                     : m_messages.openFileName(m_form.appFolder(), TableFilter);
+        const QString folder = m_form.dialogFolder();
+        const QString path = forSave ? m_messages.saveFileName(folder, TableFilter)
+                                     : m_messages.openFileName(folder, TableFilter);
         if (path.isEmpty())
             return {};
         const bool exists = QFileInfo::exists(path);
@@ -176,8 +178,13 @@ void PagerCommands::saveAs()
         return;
     const PagerState& state = m_form.state();
     QString why;
+    // The user's data folder is made when default.tbl is first saved there.
+    const TableFolders& folders = m_form.tableFolders();
+    if (folders.usesUserFolder() && path == folders.defaultTablePath() &&
+        !QDir().mkpath(folders.userDataFolder))
+        why = QStringLiteral("The folder %1 can not be made.").arg(folders.userDataFolder);
     const quint8 range = quint8(state.rangeIndex < 0 ? 0 : state.rangeIndex);
-    if (!writeTableFile(path, state.image, range, state.PllMultiplier, &why)) {
+    if (!why.isEmpty() || !writeTableFile(path, state.image, range, state.PllMultiplier, &why)) {
         // A save that failed must never look like one that worked.
         m_messages.message("This file can not be saved!\n" + path + "\n" + why, MsgIcon::Warning);
         return;
@@ -192,6 +199,20 @@ void PagerCommands::openDefaultTable(const QString& path)
     m_quietLoad = true;
     open();
     m_quietLoad = false;
+    UseCurrentPath = false;
+}
+
+void PagerCommands::openFile(const QString& path)
+{
+    // The file takes the dialog's place: a name that does not exist is refused with Open's
+    // own message, and one that does becomes the current table file, loaded or not.
+    if (!QFileInfo::exists(path)) {
+        m_messages.message("This file is not exit!", MsgIcon::Warning);
+        return;
+    }
+    m_form.setCurrentTablePath(QFileInfo(path).absoluteFilePath());
+    UseCurrentPath = true;
+    open();
     UseCurrentPath = false;
 }
 

@@ -34,6 +34,9 @@ public:
     void save();
     void saveAs();
     void openDefaultTable(const QString& path);
+    // Open with the file given instead of chosen in the dialog (a table file named on the
+    // command line).
+    void openFile(const QString& path);
     void showCalculator();
 
     SeriesSettings& series() { return m_series; }

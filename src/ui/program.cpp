@@ -35,6 +35,8 @@ Program::Program(PortType portType, MessageService& messages, ProgramParts parts
     m_window = std::make_unique<Form1>(portType, messages);
     if (!parts.appFolder.isEmpty())
         m_window->setAppFolder(parts.appFolder);
+    if (parts.tableFolders)
+        m_window->setTableFolders(*parts.tableFolders);
     m_usb = std::make_unique<UsbLink>(*serial, *clock, messages, *m_registry, *m_window,
                                       m_operation);
     m_lpt = std::make_unique<LptLink>(*portIO, *clock, messages, m_operation);
@@ -71,6 +73,11 @@ Program::~Program()
     m_window.reset();
 }
 
-void Program::start() { m_window->load(); }
+void Program::start(const QString& tableFile)
+{
+    m_window->load();
+    if (!tableFile.isEmpty())
+        m_commands->openFile(tableFile);
+}
 
 } // namespace rq517

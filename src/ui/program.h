@@ -14,9 +14,11 @@
 #include "registry/com_port_numbers.h"
 #include "registry/registry_access.h"
 #include "registry/registry_layer.h"
+#include "ui/table_folders.h"
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace rq517 {
 
@@ -31,6 +33,8 @@ struct ProgramParts {
     RegistryLayer* registry = nullptr;
     PortIO* portIO = nullptr;
     QString appFolder; // the program's folder when empty
+    // Where default.tbl is kept and the dialogs start; found from appFolder when not set.
+    std::optional<TableFolders> tableFolders;
 };
 
 // The window program put together: the main window, both board links, the commands.
@@ -39,8 +43,9 @@ public:
     Program(PortType portType, MessageService& messages, ProgramParts parts = {});
     ~Program();
 
-    // The start-up sequence; the caller then shows the window maximised.
-    void start();
+    // The start-up sequence, then, when tableFile is given, Open of that file; the caller
+    // then shows the window maximised.
+    void start(const QString& tableFile = {});
 
     Form1& window() { return *m_window; }
     PagerCommands& commands() { return *m_commands; }

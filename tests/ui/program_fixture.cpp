@@ -6,7 +6,7 @@
 
 namespace rq517::testing {
 
-ProgramFixture::ProgramFixture(PortType type) : portType(type)
+ProgramFixture::ProgramFixture(PortType type, std::optional<TableFolders> folders) : portType(type)
 {
     // Busy loops (the printer-port timing) poll the clock without waiting.
     clock.setAutoAdvancePerRead(1);
@@ -20,14 +20,15 @@ ProgramFixture::ProgramFixture(PortType type) : portType(type)
     parts.registry = &registry;
     parts.portIO = &eeprom;
     parts.appFolder = appFolder.path();
+    parts.tableFolders = std::move(folders);
     program = std::make_unique<Program>(portType, messages, parts);
 }
 
 ProgramFixture::~ProgramFixture() = default;
 
-Form1& ProgramFixture::start()
+Form1& ProgramFixture::start(const QString& tableFile)
 {
-    program->start();
+    program->start(tableFile);
     return form();
 }
 

@@ -11,6 +11,7 @@
 
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 
 namespace rq517::testing {
 
@@ -18,11 +19,13 @@ namespace rq517::testing {
 // in-memory registry) and a printer-port board at 0x278, both on a clock that moves only
 // when something waits or reads it.
 struct ProgramFixture {
-    explicit ProgramFixture(PortType portType = PortType::USB);
+    // folders, when given, replace the ones found from appFolder (an installed program).
+    explicit ProgramFixture(PortType portType = PortType::USB,
+                            std::optional<TableFolders> folders = {});
     ~ProgramFixture();
 
-    // Runs the start-up sequence.
-    Form1& start();
+    // Runs the start-up sequence, then opens tableFile when one is given.
+    Form1& start(const QString& tableFile = {});
     Form1& form() { return program->window(); }
     PagerState& state() { return program->window().state(); }
     void setWriteMode(bool write);

@@ -2,6 +2,7 @@
 // hardware and for the end-to-end tests and benchmarks.
 #include "options.h"
 #include "pty_board.h"
+#include "rq517_version.h"
 
 #include <csignal>
 #include <cstdio>
@@ -62,6 +63,10 @@ int main(int argc, char** argv)
     if (opt.help) {
         std::fputs(boardsim::usage(), stdout);
         return 0;
+    }
+    if (opt.version) {
+        std::fputs("rq517-boardsim " RQ517_VERSION "\n", stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
     }
 
     BoardModel model;

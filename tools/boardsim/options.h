@@ -11,6 +11,7 @@ struct Options {
     std::string savePath;
     bool fast = false;
     bool help = false;
+    bool version = false;
     int latencyMs = 2;
     BoardFault probeFault = BoardFault::None;
     BoardFault memoryFault = BoardFault::None;

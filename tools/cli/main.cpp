@@ -3,6 +3,8 @@
 #include "commands.h"
 #include "terminal_output.h"
 
+#include "rq517_version.h"
+
 #include <QCoreApplication>
 #include <cstdio>
 #include <map>
@@ -13,6 +15,7 @@ namespace {
 
 const char* Usage =
     "Usage: rq517-cli COMMAND [ARGS...]   (rq517-cli COMMAND --help for each)\n"
+    "       rq517-cli --version\n"
     "\n"
     "  show FILE.tbl [--json]                 every setting of a table file\n"
     "  new FILE.tbl [--force]                 the image the program starts with\n"
@@ -39,6 +42,10 @@ int main(int argc, char** argv)
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         std::fputs(Usage, stdout);
         return ExitOk;
+    }
+    if (args[0] == "--version") {
+        std::fputs("rq517-cli " RQ517_VERSION "\n", stdout);
+        return std::fflush(stdout) == 0 ? ExitOk : ExitFailed;
     }
     const std::map<QString, int (*)(const QStringList&)> commands = {
         {"show", runShow}, {"new", runNew},     {"set", runSet},       {"ports", runPorts},
