@@ -6,7 +6,7 @@
 
 namespace rq517::testing {
 
-ProgramFixture::ProgramFixture(PortType type) : portType(type)
+ProgramFixture::ProgramFixture(PortType type, MessageService* service) : portType(type)
 {
     // Busy loops (the printer-port timing) poll the clock without waiting.
     clock.setAutoAdvancePerRead(1);
@@ -20,7 +20,7 @@ ProgramFixture::ProgramFixture(PortType type) : portType(type)
     parts.registry = &registry;
     parts.portIO = &eeprom;
     parts.appFolder = appFolder.path();
-    program = std::make_unique<Program>(portType, messages, parts);
+    program = std::make_unique<Program>(portType, service ? *service : messages, parts);
 }
 
 ProgramFixture::~ProgramFixture() = default;

@@ -18,7 +18,9 @@ namespace rq517::testing {
 // in-memory registry) and a printer-port board at 0x278, both on a clock that moves only
 // when something waits or reads it.
 struct ProgramFixture {
-    explicit ProgramFixture(PortType portType = PortType::USB);
+    // The program shows its boxes and dialogs through service when given, through the
+    // scripted messages otherwise.
+    explicit ProgramFixture(PortType portType = PortType::USB, MessageService* service = nullptr);
     ~ProgramFixture();
 
     // Runs the start-up sequence.
