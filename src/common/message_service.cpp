@@ -5,6 +5,8 @@ namespace rq517 {
 MsgAnswer ScriptedMessages::message(const QString& text, MsgIcon icon, MsgButtons buttons)
 {
     m_shown.push_back({text, icon, buttons});
+    if (whileShown)
+        whileShown();
     if (!m_answers.empty()) {
         const MsgAnswer a = m_answers.front();
         m_answers.pop_front();

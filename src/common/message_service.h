@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace rq517 {
@@ -39,6 +40,9 @@ public:
     QString saveFileName(const QString& folder, const QString& filter) override;
 
     void queueAnswer(MsgAnswer a) { m_answers.push_back(a); }
+    // Runs while each box is "shown", before it is answered: a test can take the window
+    // activation away as a real modal box does.
+    std::function<void()> whileShown;
     void queueFileName(const QString& path) { m_fileNames.push_back(path); }
 
     const std::vector<Shown>& shown() const { return m_shown; }

@@ -1,6 +1,7 @@
 #include "ui/controls.h"
 
 #include "ui/twips.h"
+#include "ui/value_label.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +22,7 @@ public:
     {
         return input.size() > m_max ? Invalid : Acceptable;
     }
+    int maxLength() const { return m_max; }
 
 private:
     int m_max;
@@ -40,6 +42,15 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, QRe
     return l;
 }
 
+ValueLabel* makeValueLabel(QWidget* parent, const QString& name, const QString& caption, QRect tw)
+{
+    auto* l = new ValueLabel(caption, parent);
+    l->setObjectName(name);
+    l->setGeometry(twipsRect(tw.x(), tw.y(), tw.width(), tw.height()));
+    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return l;
+}
+
 QLineEdit* makeField(QWidget* parent, const QString& name, int maxLength, QRect tw)
 {
     auto* f = new QLineEdit(parent);
@@ -52,6 +63,12 @@ QLineEdit* makeField(QWidget* parent, const QString& name, int maxLength, QRect 
 void limitTypedLength(QLineEdit* field, int maxLength)
 {
     field->setValidator(new TypedLengthValidator(maxLength, field));
+}
+
+int typedLengthLimit(const QLineEdit* field)
+{
+    const auto* v = dynamic_cast<const TypedLengthValidator*>(field->validator());
+    return v ? v->maxLength() : -1;
 }
 
 QComboBox* makeCombo(QWidget* parent, const QString& name, const QStringList& entries, QRect tw)

@@ -18,11 +18,17 @@ namespace rq517 {
 // tool tip.
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, QRect twips,
                   const QString& toolTip = {});
+class ValueLabel;
+// A value shown after its caption label; screen readers read the caption as its name.
+ValueLabel* makeValueLabel(QWidget* parent, const QString& name, const QString& caption,
+                           QRect twips);
 // A text field that takes at most maxLength typed characters. Text set by the program is
 // never cut: what the image gives is shown whole.
 QLineEdit* makeField(QWidget* parent, const QString& name, int maxLength, QRect twips);
 // Limits a field's typing to maxLength characters without cutting text set by the program.
 void limitTypedLength(QLineEdit* field, int maxLength);
+// The typed length set by limitTypedLength, or -1 for a field without one.
+int typedLengthLimit(const QLineEdit* field);
 QComboBox* makeCombo(QWidget* parent, const QString& name, const QStringList& entries, QRect twips);
 QCheckBox* makeCheck(QWidget* parent, const QString& name, const QString& caption, QRect twips,
                      const QString& toolTip = {});

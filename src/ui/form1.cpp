@@ -29,10 +29,13 @@ Form1::Form1(PortType portType, MessageService& messages, QWidget* parent)
 
     m_picTabBack = new TabBack(this);
     m_picTabBack->resize(twipsRect(0, 0, layout::ClientWidth, layout::ClientHeight).size());
+    // Below its design size the controls would overlap and their captions be cut.
+    m_picTabBack->setMinimumSize(m_picTabBack->size());
     setCentralWidget(m_picTabBack);
 
     buildMenus();
     buildTabStrip();
+    installKeyShortcuts();
     buildPages();
     buildBoundControls();
     attachFrequencyEvents();

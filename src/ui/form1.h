@@ -29,7 +29,9 @@ class QTimer;
 namespace rq517 {
 
 class AlertControls;
+class FieldEvents;
 class TabBack;
+class ValueLabel;
 
 enum class EditMode { Modify, Write };
 
@@ -190,6 +192,7 @@ private:
     void attachStatusEvents();
     // form1_modes.cpp
     void setEditingControlsEnabled(bool enabled);
+    void installKeyShortcuts();
     void onModeOption(EditMode mode, bool selected);
 
     QGroupBox* frame(std::string_view caption) const;
@@ -225,11 +228,12 @@ private:
 
     QComboBox* m_cboDefault = nullptr;
     QLineEdit* m_txtFreq = nullptr;
-    QLabel* m_lblPLLR = nullptr;
-    QLabel* m_lblPLLN = nullptr;
-    QLabel* m_lblINCD = nullptr;
-    QLabel* m_lblMUTL = nullptr;
-    QLabel* m_lblCHANNEL = nullptr;
+    FieldEvents* m_freqEvents = nullptr;
+    ValueLabel* m_lblPLLR = nullptr;
+    ValueLabel* m_lblPLLN = nullptr;
+    ValueLabel* m_lblINCD = nullptr;
+    ValueLabel* m_lblMUTL = nullptr;
+    ValueLabel* m_lblCHANNEL = nullptr;
     std::array<QLineEdit*, 4> m_txtAddr{};
     std::array<QLineEdit*, 10> m_txtPhrase{};
     std::array<QLineEdit*, 8> m_txtMusicLen{};

@@ -13,55 +13,25 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <memory>
 
 namespace rq517 {
-
-namespace {
-
-// Lets the field receive another character than the one typed: the typed key is swallowed
-// and the replacement is sent in its place. The replacement maps to itself, so it passes.
-bool retype(QWidget* field, const QKeyEvent* e, QChar (*map)(QChar))
-{
-    if (e->text().size() != 1)
-        return false;
-    const QChar mapped = map(e->text()[0]);
-    if (mapped == e->text()[0])
-        return false;
-    QKeyEvent replaced(QEvent::KeyPress, e->key(), e->modifiers(), QString(mapped),
-                       e->isAutoRepeat(), e->count());
-    QCoreApplication::sendEvent(field, &replaced);
-    return true;
-}
-
-} // namespace
 
 void Form1::attachPhraseEvents()
 {
     for (int p = 0; p < PhraseCount; ++p) {
         QLineEdit* field = m_txtPhrase[size_t(p)];
-        // A key pressed elsewhere and released here (the Tab that moved the focus in) is no
-        // typing: storing the emptied field then would blank the phrase.
-        auto pressedHere = std::make_shared<bool>(false);
         FieldEvents::Handlers h;
-        h.focusIn = [field, pressedHere] {
-            *pressedHere = false;
-            field->clear();
+        h.focusIn = [field] { field->clear(); };
+        h.keyPress = [this](QKeyEvent* e) {
+            if (!FieldEvents::isEnter(e))
+                return false;
+            focusTabBack();
+            return true;
         };
-        h.keyPress = [this, field, pressedHere](QKeyEvent* e) {
-            *pressedHere = true;
-            if (FieldEvents::isEnter(e)) {
-                focusTabBack();
-                return true;
-            }
-            return retype(field, e, mapPhraseKey);
-        };
-        h.keyRelease = [this, field, p, pressedHere](QKeyEvent*) {
-            if (!*pressedHere)
-                return;
+        h.mapKey = mapPhraseKey;
+        h.keyRelease = [this, field, p](QKeyEvent*) {
             const EntryResult r = phraseKeyRelease(m_state.image, p, field->text());
             if (!r.isRefused())
                 return;
@@ -127,7 +97,7 @@ void Form1::attachStatusEvents()
     // Hexadecimal digits arrive in upper case; Enter is not special here.
     FieldEvents::Handlers code;
     code.focusIn = [this] { m_txtControl->clear(); };
-    code.keyPress = [this](QKeyEvent* e) { return retype(m_txtControl, e, mapPhraseCallKey); };
+    code.mapKey = mapPhraseCallKey;
     code.keyRelease = [this](QKeyEvent*) {
         const EntryResult r = phraseCallKeyRelease(m_state.image, m_txtControl->text());
         if (!r.isRefused())

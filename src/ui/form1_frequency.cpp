@@ -3,6 +3,7 @@
 #include "editor/frequency.h"
 #include "ui/field_events.h"
 #include "ui/form1.h"
+#include "ui/value_label.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,11 +21,11 @@ void Form1::read_freq()
 void Form1::read_pll()
 {
     const PllReading p = rq517::read_pll(m_state);
-    m_lblPLLR->setText(p.pllR);
-    m_lblPLLN->setText(p.pllN);
-    m_lblINCD->setText(p.incd);
-    m_lblMUTL->setText(p.mutl);
-    m_lblCHANNEL->setText(p.channel);
+    m_lblPLLR->setValue(p.pllR);
+    m_lblPLLN->setValue(p.pllN);
+    m_lblINCD->setValue(p.incd);
+    m_lblMUTL->setValue(p.mutl);
+    m_lblCHANNEL->setValue(p.channel);
     m_txtFreq->setText(p.freqText);
 }
 
@@ -36,8 +37,12 @@ void Form1::commitFrequency()
         read_freq();
         return;
     }
+    // Back into the field, whose focus entry empties it for a new try. The message box may
+    // leave the window inactive, so the focus may come back only with its activation: that
+    // too must empty the field, or the refused text is committed (and refused) again by
+    // every later command.
+    m_freqEvents->enterAtNextFocus();
     m_messages.message(result.message, MsgIcon::Warning);
-    // Back into the field, whose focus entry empties it for a new try.
     m_txtFreq->setFocus(Qt::OtherFocusReason);
 }
 
@@ -63,7 +68,7 @@ void Form1::attachFrequencyEvents()
         read_freq();
     };
     h.focusOut = [this] { commitFrequency(); };
-    FieldEvents::attach(m_txtFreq, h);
+    m_freqEvents = FieldEvents::attach(m_txtFreq, h);
 }
 
 } // namespace rq517

@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
 
 namespace rq517 {
 
@@ -55,6 +57,32 @@ void Form1::onModeOption(EditMode mode, bool selected)
     emit modeChanged(mode);
 }
 
+void Form1::installKeyShortcuts()
+{
+    // In Write Mode the space bar writes a pager, so the keyboard needs other ways to the
+    // tabs and to Modify Mode. Each first takes the focus from a field being edited, as a
+    // click would.
+    for (int t = 0; t < 3; ++t) {
+        const QKeySequence keys(Qt::ALT | Qt::Key(Qt::Key_1 + t));
+        m_tabButtons[size_t(t)]->setToolTip(keys.toString(QKeySequence::NativeText));
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this, t] {
+            if (t != m_activeTab)
+                selectTab(t);
+        });
+    }
+    const std::pair<QRadioButton*, QKeySequence> modes[] = {
+        {m_modifyOpt, QKeySequence(Qt::ALT | Qt::Key_M)},
+        {m_writeOpt, QKeySequence(Qt::ALT | Qt::Key_W)},
+    };
+    for (const auto& [option, keys] : modes) {
+        option->setToolTip(keys.toString(QKeySequence::NativeText));
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this, option] {
+            focusTabBack();
+            option->click();
+        });
+    }
+}
+
 void Form1::writeCommand()
 {
     if (m_commands.write)
@@ -64,13 +92,23 @@ void Form1::writeCommand()
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
     // Installed on the application: the window sees every key before its controls do.
-    if (event->type() == QEvent::KeyPress && m_mode == EditMode::Write) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (widget && widget->window() == this && key->text() == " ") {
-            writeCommand();
-            return true;
-        }
+    if (event->type() != QEvent::KeyPress)
+        return QMainWindow::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!widget || widget->window() != this)
+        return QMainWindow::eventFilter(watched, event);
+    if (m_mode == EditMode::Write && key->text() == " ") {
+        writeCommand();
+        return true;
+    }
+    // Return or Enter presses a focused button or option, the way out of Write Mode for the
+    // keyboard, since the space bar writes there.
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    if (button && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && button->isEnabled()) {
+        button->click();
+        return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }

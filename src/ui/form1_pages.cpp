@@ -9,7 +9,9 @@
 #include "ui/form1_layout.h"
 #include "ui/tab_back.h"
 #include "ui/twips.h"
+#include "ui/value_label.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 
 namespace rq517 {
 
@@ -25,19 +28,35 @@ namespace {
 
 constexpr const char* Ordinals[] = {"1st", "2nd", "3rd", "4th"};
 
+// A whole palette for one of the window's own surfaces, so that the design's colours hold
+// under any system palette. Every group is derived from the surface colour, the disabled one
+// included: a disabled control on it must look disabled.
+QPalette surfacePalette(const QColor& background, const QColor& text)
+{
+    QPalette pal(background, background);
+    const QPalette standard = QApplication::style()->standardPalette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        for (auto role : {QPalette::Highlight, QPalette::HighlightedText, QPalette::Link,
+                          QPalette::LinkVisited, QPalette::ToolTipBase, QPalette::ToolTipText})
+            pal.setColor(group, role, standard.color(group, role));
+        pal.setColor(group, QPalette::PlaceholderText, Qt::darkGray);
+    }
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(group, QPalette::WindowText, text);
+        pal.setColor(group, QPalette::ButtonText, text);
+    }
+    return pal;
+}
+
 void setPaletteColors(QWidget* w, const QColor& background, const QColor& text)
 {
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, background);
-    pal.setColor(QPalette::Button, background);
-    pal.setColor(QPalette::WindowText, text);
-    pal.setColor(QPalette::ButtonText, text);
-    w->setPalette(pal);
+    w->setPalette(surfacePalette(background, text));
     w->setAutoFillBackground(true);
 }
 
 const QColor Teal(0, 128, 128);
 const QColor LightGrey(224, 224, 224);
+const QColor ModeLit(255, 255, 192);
 
 } // namespace
 
@@ -88,6 +107,11 @@ void Form1::buildTabStrip()
     m_writeOpt->setGeometry(twipsRect(write.x(), write.y(), write.width(), write.height()));
     for (QRadioButton* opt : {m_modifyOpt, m_writeOpt}) {
         opt->setFont(modeFont);
+        // The selected mode decides whether the space bar writes a pager: it is shown lit,
+        // the other one in the plain teal of the strip.
+        connect(opt, &QRadioButton::toggled, opt, [opt](bool on) {
+            setPaletteColors(opt, on ? ModeLit : Teal, on ? Qt::black : Qt::white);
+        });
         setPaletteColors(opt, Teal, Qt::white);
     }
     m_modifyOpt->setChecked(true);
@@ -193,7 +217,7 @@ void Form1::buildCodePage(QWidget* page)
         int left;
         int captionWidth;
         int valueWidth;
-        QLabel** value;
+        ValueLabel** value;
     };
     const Item items[] = {
         {"PLL-R(BASE):", "lblPLLR", 90, 1350, 690, &m_lblPLLR},
@@ -202,11 +226,10 @@ void Form1::buildCodePage(QWidget* page)
         {"MUTL:", "lblMUTL", 5520, 600, 420, &m_lblMUTL},
     };
     for (const Item& it : items) {
-        QLabel* caption = makeLabel(pll, QString(it.valueName) + "Caption", it.caption,
-                                    QRect(it.left, 45, it.captionWidth, h));
-        *it.value = makeLabel(pll, it.valueName, QString(),
-                              QRect(it.left + it.captionWidth, 45, it.valueWidth, h));
-        (*it.value)->setAccessibleName(caption->text());
+        makeLabel(pll, QString(it.valueName) + "Caption", it.caption,
+                  QRect(it.left, 45, it.captionWidth, h));
+        *it.value = makeValueLabel(pll, it.valueName, it.caption,
+                                   QRect(it.left + it.captionWidth, 45, it.valueWidth, h));
     }
     auto* channel = new QFrame(page);
     channel->setObjectName("picChannel");
@@ -214,8 +237,7 @@ void Form1::buildCodePage(QWidget* page)
     channel->setGeometry(twipsRect(6780, 4890, 2475, 420));
     makeLabel(channel, "lblCHANNELCaption", "Channel:", QRect(90, 45, 930, h),
               "Channel spacing for Frequency.");
-    m_lblCHANNEL = makeLabel(channel, "lblCHANNEL", QString(), QRect(1050, 45, 1350, h));
-    m_lblCHANNEL->setAccessibleName("Channel:");
+    m_lblCHANNEL = makeValueLabel(channel, "lblCHANNEL", "Channel:", QRect(1050, 45, 1350, h));
 }
 
 void Form1::buildAlertPage(QWidget* page)

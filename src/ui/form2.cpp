@@ -63,18 +63,22 @@ Form2::Form2(Programmer& programmer, PagerState& state, const SeriesSettings& se
     m_cmdWrite->setObjectName("cmdWrite");
     m_cmdWrite->setGeometry(twipsRect(1164, 2976, 1116, 432));
     m_cmdWrite->hide();
-    m_cmdWrite->setAutoDefault(false);
+    // Return, like the space bar, presses the focused button of the station.
+    m_cmdWrite->setAutoDefault(true);
     connect(m_cmdWrite, &QPushButton::clicked, this, &Form2::cmdWrite_Click);
 
     m_cmdExit = new QPushButton("Exit", this);
     m_cmdExit->setObjectName("cmdExit");
     m_cmdExit->setGeometry(twipsRect(3000, 2976, 1116, 432));
     m_cmdExit->hide();
-    m_cmdExit->setAutoDefault(false);
+    m_cmdExit->setAutoDefault(true);
     connect(m_cmdExit, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void Form2::setMaximum(int max) { m_pb1->setMaximum(std::max(max, 1)); }
+void Form2::setMaximum(int max)
+{
+    m_pb1->setMaximum(std::max(max, 1));
+}
 
 void Form2::setPosition(int pos)
 {
@@ -91,7 +95,10 @@ void Form2::setBarColor(BarColor color)
     m_pb1->setPalette(pal);
 }
 
-void Form2::setPhaseText(const QString& text) { m_label1->setText(text); }
+void Form2::setPhaseText(const QString& text)
+{
+    m_label1->setText(text);
+}
 
 void Form2::showEvent(QShowEvent* event)
 {
@@ -137,6 +144,8 @@ void Form2::runOperation()
         if (m_series.AutoIncrease1 || m_series.AutoIncrease2) {
             m_cmdWrite->show();
             m_cmdExit->show();
+            // One key press writes one pager from the first on.
+            m_cmdWrite->setFocus(Qt::OtherFocusReason);
             stayOpen = true;
             break;
         }
@@ -168,7 +177,10 @@ void Form2::runRead()
         m_hooks.init_ctl();
 }
 
-void Form2::runWrite() { m_programmer.writeThenVerify(m_state.image, *this); }
+void Form2::runWrite()
+{
+    m_programmer.writeThenVerify(m_state.image, *this);
+}
 
 void Form2::cmdWrite_Click()
 {
@@ -189,6 +201,8 @@ void Form2::cmdWrite_Click()
     m_running = false;
     m_cmdWrite->setEnabled(true);
     m_cmdExit->setEnabled(true);
+    // Disabling the buttons took the focus away; the next pager is one key press again.
+    m_cmdWrite->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace rq517

@@ -75,7 +75,16 @@ QString QtMessages::qtFilter(const QString& filter)
 
 QString QtMessages::openFileName(const QString& folder, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(dialogParent(), QString(), folder, qtFilter(filter));
+    // The dialog takes any name: a missing file is the Open command's to report, with its
+    // own message, before it shows the dialog again. Qt's own dialog on every platform, as
+    // a native one may check existence itself.
+    QFileDialog dialog(dialogParent(), QString(), folder, qtFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 QString QtMessages::saveFileName(const QString& folder, const QString& filter)

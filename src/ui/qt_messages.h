@@ -12,6 +12,7 @@ class QtMessages : public MessageService {
 public:
     MsgAnswer message(const QString& text, MsgIcon icon = MsgIcon::None,
                       MsgButtons buttons = MsgButtons::Ok) override;
+    // Returns the name chosen whether or not such a file exists.
     QString openFileName(const QString& folder, const QString& filter) override;
     QString saveFileName(const QString& folder, const QString& filter) override;
 

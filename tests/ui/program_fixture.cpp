@@ -6,7 +6,9 @@
 
 namespace rq517::testing {
 
-ProgramFixture::ProgramFixture(PortType type, std::optional<TableFolders> folders) : portType(type)
+ProgramFixture::ProgramFixture(PortType type, std::optional<TableFolders> folders,
+                               MessageService* service)
+    : portType(type)
 {
     // Busy loops (the printer-port timing) poll the clock without waiting.
     clock.setAutoAdvancePerRead(1);
@@ -21,7 +23,7 @@ ProgramFixture::ProgramFixture(PortType type, std::optional<TableFolders> folder
     parts.portIO = &eeprom;
     parts.appFolder = appFolder.path();
     parts.tableFolders = std::move(folders);
-    program = std::make_unique<Program>(portType, messages, parts);
+    program = std::make_unique<Program>(portType, service ? *service : messages, parts);
 }
 
 ProgramFixture::~ProgramFixture() = default;

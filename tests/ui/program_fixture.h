@@ -19,9 +19,15 @@ namespace rq517::testing {
 // in-memory registry) and a printer-port board at 0x278, both on a clock that moves only
 // when something waits or reads it.
 struct ProgramFixture {
-    // folders, when given, replace the ones found from appFolder (an installed program).
+    // folders, when given, replace the ones found from appFolder (an installed program);
+    // service, when given, shows the boxes and dialogs instead of the scripted messages.
     explicit ProgramFixture(PortType portType = PortType::USB,
-                            std::optional<TableFolders> folders = {});
+                            std::optional<TableFolders> folders = {},
+                            MessageService* service = nullptr);
+    ProgramFixture(PortType portType, MessageService* service)
+        : ProgramFixture(portType, std::nullopt, service)
+    {
+    }
     ~ProgramFixture();
 
     // Runs the start-up sequence, then opens tableFile when one is given.

@@ -337,7 +337,8 @@ void TestForm1Editors::keyReleasedAfterEntering_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("pressedInField");
     QTest::addColumn<bool>("blanked");
-    QTest::newRow("shift pressed and released") << int(Qt::Key_Shift) << true << true;
+    // Shift changes nothing in the field, so nothing is stored.
+    QTest::newRow("shift pressed and released") << int(Qt::Key_Shift) << true << false;
     QTest::newRow("tab released only") << int(Qt::Key_Tab) << false << false;
 }
 
