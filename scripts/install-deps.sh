@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the build, the tests and the try-it-out need on Debian 12.
+# Installs what the build, the tests (also under the sanitizers and the fuzzer) and the
+# try-it-out need on Debian 12.
 # Does nothing when everything is already there.
 set -euo pipefail
 
@@ -7,6 +8,7 @@ packages=(
   build-essential cmake
   qt6-base-dev qt6-serialport-dev libgl-dev
   xvfb xauth
+  clang libclang-rt-14-dev ninja-build ccache
 )
 
 missing=()
