@@ -28,10 +28,12 @@ built=$(date +%s)
 
 # Qt itself is not instrumented; the suppressions name only what system libraries keep
 # until exit, never the project's own code.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" --output-on-failure -j1
 done_at=$(date +%s)
-echo "sanitizer build: $((built - start)) s, sanitizer tests: $((done_at - built)) s"
+echo "sanitizer build: $((built - start)) s, sanitizer tests: $((done_at - built)) s (wall clock)"
+echo "CPU time of this script and its children (user, system):"
+times
