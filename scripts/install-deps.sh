@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the build, the tests, the Debian package and the try-it-out need on Debian 12.
+# Installs what the build, the tests (also under the sanitizers and the fuzzer), the Debian
+# package and the try-it-out need on Debian 12.
 # Does nothing when everything is already there.
 set -euo pipefail
 
@@ -8,6 +9,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev libgl-dev
   xvfb xauth
   dpkg-dev file desktop-file-utils appstream shared-mime-info man-db
+  clang libclang-rt-14-dev ninja-build ccache
 )
 
 missing=()
