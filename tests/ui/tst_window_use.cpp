@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
@@ -453,6 +454,9 @@ void TestWindowUse::seriesStationKeepsTheFocus()
 
     QList<qint32> onBoard;
     f.program->commands().onProgressShown = [&](Form2& station) {
+        // The station is closed however the checks end.
+        auto* exit = station.findChild<QPushButton*>("cmdExit");
+        const auto closeStation = qScopeGuard([exit] { exit->click(); });
         auto* write = station.findChild<QPushButton*>("cmdWrite");
         QTRY_COMPARE(QApplication::focusWidget(), write);
         // One key press, one pager; then the focus is back on the button.
@@ -461,7 +465,6 @@ void TestWindowUse::seriesStationKeepsTheFocus()
             onBoard << capcodeValue(f.boardMemory(), 0);
             QCOMPARE(QApplication::focusWidget(), write);
         }
-        station.findChild<QPushButton*>("cmdExit")->click();
     };
     f.program->commands().write();
 
