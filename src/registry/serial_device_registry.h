@@ -5,6 +5,7 @@
 
 #include <QMap>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace rq517 {
@@ -14,8 +15,15 @@ namespace rq517 {
 // devices when the key is opened: value name the device path, data "COMn" (REG_SZ).
 // The devices are those Qt lists plus the existing paths named in RQ517_EXTRA_PORTS
 // (colon-separated), which is how a virtual board on a pseudo-terminal is found.
+//
+// Walking the system's devices is the costly part (thousands of file opens), so a
+// listing walks once: the value reads made while the listing's key is open see the
+// devices of that key instead of walking again.
 class SerialDeviceRegistry : public RegistryLayer {
 public:
+    // The system's serial devices, by path.
+    using DeviceWalk = std::function<QStringList()>;
+
     explicit SerialDeviceRegistry(ComPortNumbers& numbers, bool includeSystemPorts = true)
         : m_numbers(numbers), m_includeSystemPorts(includeSystemPorts)
     {
@@ -23,6 +31,9 @@ public:
 
     // The device paths the key would list now, in listing order (by COM number).
     QStringList currentDevices();
+    // Replaces the walk over QSerialPortInfo (tests count and feed it).
+    void setDeviceWalk(DeviceWalk walk) { m_walk = std::move(walk); }
+    static QStringList systemDevices();
 
     long openKey(RegHandle root, const QString& subKey, RegHandle* key) override;
     long openKeyRead(RegHandle root, const QString& subKey, RegHandle* key) override;
@@ -38,8 +49,15 @@ private:
         QByteArray data;
     };
 
+    // Entries of the key as the devices are now; a path too long for a value name is
+    // listed under its "COMn" text instead, so it still gets its entry.
+    std::vector<Entry> listEntries();
+
     ComPortNumbers& m_numbers;
     bool m_includeSystemPorts;
+    DeviceWalk m_walk;
+    // The key opened for the listing that is still open, 0 when none is.
+    RegHandle m_listing = 0;
     // Each open key sees the devices as they were when it was opened.
     QMap<RegHandle, std::vector<Entry>> m_open;
     RegHandle m_next = 0x1000;
