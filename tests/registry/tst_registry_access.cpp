@@ -33,6 +33,8 @@ private slots:
     void readStringAndDword();
     void everyOpenedKeyIsClosed();
     void serialDevicesListWithStableNumbers();
+    void serialListingWalksDevicesOnce_data();
+    void serialListingWalksDevicesOnce();
 };
 
 void TestRegistryAccess::rootNames_data()
@@ -303,6 +305,43 @@ void TestRegistryAccess::serialDevicesListWithStableNumbers()
     QCOMPARE(values, QVariantList{QString("COM2")});
     QCOMPARE(access.EnumValues("HKLM\\HARDWARE", names, values, -1), -1);
     qunsetenv("RQ517_EXTRA_PORTS");
+}
+
+void TestRegistryAccess::serialListingWalksDevicesOnce_data()
+{
+    QTest::addColumn<QStringList>("devices");
+    QTest::addColumn<QStringList>("names");
+    const QString longPath = "/dev/" + QString(300, 'x');
+    QTest::newRow("one") << QStringList{"/dev/ttyS0"} << QStringList{"/dev/ttyS0"};
+    QTest::newRow("three") << QStringList{"/dev/ttyUSB0", "/dev/ttyACM0", "/dev/ttyS0"}
+                           << QStringList{"/dev/ttyACM0", "/dev/ttyS0", "/dev/ttyUSB0"};
+    // A path longer than a value name can hold is listed under its COM text.
+    QTest::newRow("path of 305 characters")
+        << QStringList{longPath, "/dev/ttyS0"} << QStringList{"/dev/ttyS0", "COM2"};
+}
+
+void TestRegistryAccess::serialListingWalksDevicesOnce()
+{
+    QFETCH(QStringList, devices);
+    QFETCH(QStringList, names);
+    ComPortNumbers numbers;
+    SerialDeviceRegistry reg(numbers);
+    int walks = 0;
+    reg.setDeviceWalk([&] {
+        ++walks;
+        return devices;
+    });
+    clsRegistryAccess access(reg);
+    QStringList listed;
+    QVariantList values;
+    QCOMPARE(access.EnumValues("HKLM\\" + SerialKey, listed, values, -1), int(devices.size()));
+    QCOMPARE(walks, 1);
+    QCOMPARE(listed, names);
+    for (int i = 0; i < values.size(); ++i)
+        QCOMPARE(values[i], QVariant(QString("COM%1").arg(i + 1)));
+    // A single value read outside a listing walks again: it must see the devices of now.
+    QCOMPARE(access.ReadString("HKLM\\" + SerialKey, names[0], "none"), QString("COM1"));
+    QCOMPARE(walks, 2);
 }
 
 QTEST_GUILESS_MAIN(TestRegistryAccess)
