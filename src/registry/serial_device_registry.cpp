@@ -30,6 +30,10 @@ bool isRoot(RegHandle h)
 // Value names are given a 255-character buffer, terminator included.
 constexpr qsizetype MaxValueName = 254;
 
+// Also without a change seen in /dev the devices are walked again after this long, for
+// a port that changes without its node coming or going.
+constexpr qint64 RewalkMs = 60'000;
+
 } // namespace
 
 QStringList SerialDeviceRegistry::systemDevices()
@@ -43,8 +47,15 @@ QStringList SerialDeviceRegistry::systemDevices()
 QStringList SerialDeviceRegistry::currentDevices()
 {
     QStringList paths;
-    if (m_includeSystemPorts)
-        paths = m_walk ? m_walk() : systemDevices();
+    if (m_includeSystemPorts) {
+        // Always ask, so that the change seen now is not reported again next time.
+        const bool changed = m_changed ? m_changed() : m_devWatch.changed();
+        if (changed || !m_sinceWalk.isValid() || m_sinceWalk.hasExpired(RewalkMs)) {
+            m_systemDevices = m_walk ? m_walk() : systemDevices();
+            m_sinceWalk.start();
+        }
+        paths = m_systemDevices;
+    }
     const QString extra = qEnvironmentVariable("RQ517_EXTRA_PORTS");
     for (const QString& p : extra.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
         // A board that was unplugged (its pseudo-terminal gone) drops out of the list.

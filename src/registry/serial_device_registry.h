@@ -1,8 +1,10 @@
 #pragma once
 
 #include "registry/com_port_numbers.h"
+#include "registry/device_change_watch.h"
 #include "registry/registry_layer.h"
 
+#include <QElapsedTimer>
 #include <QMap>
 #include <QStringList>
 #include <functional>
@@ -18,7 +20,9 @@ namespace rq517 {
 //
 // Walking the system's devices is the costly part (thousands of file opens), so a
 // listing walks once: the value reads made while the listing's key is open see the
-// devices of that key instead of walking again.
+// devices of that key instead of walking again. And a listing walks only when /dev has
+// changed since the last walk (a device node came or went), or a minute has passed: the
+// presence tick lists the ports every 3 seconds, almost always to find them unchanged.
 class SerialDeviceRegistry : public RegistryLayer {
 public:
     // The system's serial devices, by path.
@@ -33,6 +37,8 @@ public:
     QStringList currentDevices();
     // Replaces the walk over QSerialPortInfo (tests count and feed it).
     void setDeviceWalk(DeviceWalk walk) { m_walk = std::move(walk); }
+    // Replaces the question whether /dev changed since it was last asked.
+    void setChangeCheck(std::function<bool()> changed) { m_changed = std::move(changed); }
     static QStringList systemDevices();
 
     long openKey(RegHandle root, const QString& subKey, RegHandle* key) override;
@@ -56,6 +62,10 @@ private:
     ComPortNumbers& m_numbers;
     bool m_includeSystemPorts;
     DeviceWalk m_walk;
+    std::function<bool()> m_changed;
+    DeviceChangeWatch m_devWatch;
+    QStringList m_systemDevices; // as the last walk found them
+    QElapsedTimer m_sinceWalk;   // invalid until the first walk
     // The key opened for the listing that is still open, 0 when none is.
     RegHandle m_listing = 0;
     // Each open key sees the devices as they were when it was opened.

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <utility>
 
 using namespace rq517;
 
@@ -35,6 +36,7 @@ private slots:
     void serialDevicesListWithStableNumbers();
     void serialListingWalksDevicesOnce_data();
     void serialListingWalksDevicesOnce();
+    void deviceChangeWatchSeesNodesComeAndGo();
 };
 
 void TestRegistryAccess::rootNames_data()
@@ -331,6 +333,8 @@ void TestRegistryAccess::serialListingWalksDevicesOnce()
         ++walks;
         return devices;
     });
+    bool devChanged = false; // the first listing walks all the same
+    reg.setChangeCheck([&] { return std::exchange(devChanged, false); });
     clsRegistryAccess access(reg);
     QStringList listed;
     QVariantList values;
@@ -339,9 +343,42 @@ void TestRegistryAccess::serialListingWalksDevicesOnce()
     QCOMPARE(listed, names);
     for (int i = 0; i < values.size(); ++i)
         QCOMPARE(values[i], QVariant(QString("COM%1").arg(i + 1)));
-    // A single value read outside a listing walks again: it must see the devices of now.
+    // Later listings walk only when /dev changed.
     QCOMPARE(access.ReadString("HKLM\\" + SerialKey, names[0], "none"), QString("COM1"));
+    QCOMPARE(access.EnumValues("HKLM\\" + SerialKey, listed, values, -1), int(devices.size()));
+    QCOMPARE(walks, 1);
+    devChanged = true;
+    devices.removeLast();
+    QCOMPARE(access.EnumValues("HKLM\\" + SerialKey, listed, values, -1), int(devices.size()));
     QCOMPARE(walks, 2);
+}
+
+void TestRegistryAccess::deviceChangeWatchSeesNodesComeAndGo()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    DeviceChangeWatch watch(dir.path());
+    QVERIFY(watch.watching());
+    QVERIFY(watch.changed()); // nothing known yet
+    QVERIFY(!watch.changed());
+    const QString node = dir.filePath("ttyUSB0");
+    {
+        QFile f(node);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write("x"), qint64(1)); // writing to an entry is no change of the folder
+    }
+    QVERIFY(watch.changed());
+    QVERIFY(!watch.changed());
+    QVERIFY(QFile::rename(node, dir.filePath("ttyUSB1")));
+    QVERIFY(watch.changed());
+    QVERIFY(QFile::remove(dir.filePath("ttyUSB1")));
+    QVERIFY(watch.changed());
+    QVERIFY(!watch.changed());
+
+    DeviceChangeWatch none(dir.filePath("absent"));
+    QVERIFY(!none.watching());
+    QVERIFY(none.changed());
+    QVERIFY(none.changed());
 }
 
 QTEST_GUILESS_MAIN(TestRegistryAccess)
