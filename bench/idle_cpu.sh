@@ -2,7 +2,8 @@
 # Idle cost of the window program's presence tick: the share of one core the window uses
 # over a window of SECONDS with 1 and with 8 virtual boards added to the machine's own
 # serial ports, and the openat calls of one tick (strace, averaged over the ticks of a
-# 30-second trace). Runs on Qt's offscreen platform.
+# 63-second trace, which holds the once-a-minute walk made without a change in /dev).
+# Runs on Qt's offscreen platform.
 #
 #   bench/idle_cpu.sh [BUILD_DIR] [SECONDS]      (defaults: build 60)
 set -euo pipefail
@@ -14,7 +15,7 @@ sim=$build/tools/boardsim/rq517-boardsim
 cli=$build/tools/cli/rq517-cli
 hz=$(getconf CLK_TCK)
 tick_s=3
-trace_s=30
+trace_s=63
 
 command -v strace >/dev/null || { echo "strace is needed (scripts/install-deps.sh)"; exit 1; }
 [ -x "$app" ] && [ -x "$sim" ] && [ -x "$cli" ] || { echo "build $app, $sim and $cli first"; exit 1; }
