@@ -10,6 +10,7 @@ packages=(
   xvfb xauth
   dpkg-dev file desktop-file-utils appstream shared-mime-info man-db
   clang libclang-rt-14-dev ninja-build ccache
+  strace
 )
 
 missing=()

@@ -66,6 +66,7 @@ public:
     int sio_getch(int port) override { return m_sim.sio_getch(port); }
     int sio_lstatus(int port) override { return m_sim.sio_lstatus(port); }
     int sio_close(int port) override { return m_sim.sio_close(port); }
+    OpenFailure openFailure(int port) const override { return m_sim.openFailure(port); }
 
     int sio_write(int port, const char* buf, int len) override
     {

@@ -1,5 +1,8 @@
 #include "link_usb/qt_serial_ops.h"
 
+#include "link_usb/port_diagnosis.h"
+
+#include <QFileInfo>
 #include <QSerialPort>
 
 namespace rq517 {
@@ -27,16 +30,38 @@ QSerialPort* QtSerialOps::usable(int port)
 
 int QtSerialOps::sio_open(int port)
 {
-    if (find(port))
+    m_failures.remove(port);
+    if (find(port)) {
+        m_failures.insert(port, {OpenProblem::Other, m_numbers.devicePath(port),
+                                 QStringLiteral("already open in this program")});
         return SioError::OpenFailed;
+    }
     const QString path = m_numbers.devicePath(port);
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        m_failures.insert(port, {OpenProblem::NoSuchDevice, QStringLiteral("COM%1").arg(port), {}});
         return SioError::BadPort;
+    }
 
+    const QString target = QFileInfo(path).canonicalFilePath();
     auto o = new Open;
+    o->device = path;
     o->port = std::make_unique<QSerialPort>();
-    o->port->setPortName(path);
+    o->port->setPortName(target.isEmpty() ? path : target);
     if (!o->port->open(QIODevice::ReadWrite)) {
+        OpenFailure f = diagnoseOpenFailure(target.isEmpty() ? path : target);
+        f.device = path;
+        if (f.problem == OpenProblem::None) {
+            // The device itself lets us in: what refused was the port's lock, held by
+            // another program, or something only the serial layer can name.
+            const auto e = o->port->error();
+            if (e == QSerialPort::PermissionError)
+                f.problem = OpenProblem::InUse;
+            else if (e == QSerialPort::DeviceNotFoundError)
+                f.problem = OpenProblem::NoSuchDevice;
+            else
+                f = {OpenProblem::Other, path, o->port->errorString().toLower()};
+        }
+        m_failures.insert(port, f);
         delete o;
         return SioError::OpenFailed;
     }
@@ -64,7 +89,13 @@ int QtSerialOps::sio_ioctl(int port, int baud, int mode)
     const bool ok = p->setBaudRate(QSerialPort::Baud9600) && p->setDataBits(QSerialPort::Data8) &&
                     p->setParity(QSerialPort::NoParity) && p->setStopBits(QSerialPort::OneStop) &&
                     p->setFlowControl(QSerialPort::NoFlowControl);
-    return ok ? 0 : SioError::IoFailed;
+    if (!ok) {
+        m_failures.insert(port,
+                          {OpenProblem::Other, find(port)->device,
+                           QStringLiteral("cannot set 9600 8N1: ") + p->errorString().toLower()});
+        return SioError::IoFailed;
+    }
+    return 0;
 }
 
 int QtSerialOps::sio_SetReadTimeouts(int port, int, int)

@@ -11,7 +11,9 @@ class QSerialPort;
 namespace rq517 {
 
 // The serial operations over QSerialPort. A port number is the COM number that the
-// port listing gave the device (ComPortNumbers). Received bytes reach the port's queue
+// port listing gave the device (ComPortNumbers). A symbolic link such as a
+// /dev/serial/by-id name is opened as the device it points to, so its lock file is the
+// one every other program takes for that device. Received bytes reach the port's queue
 // only while the event loop runs, which every wait of the link does.
 class QtSerialOps : public SerialOps {
 public:
@@ -29,10 +31,12 @@ public:
     int sio_getch(int port) override;
     int sio_lstatus(int port) override;
     int sio_close(int port) override;
+    OpenFailure openFailure(int port) const override { return m_failures.value(port); }
 
 private:
     struct Open {
         std::unique_ptr<QSerialPort> port;
+        QString device; // as the listing named it
         int writeTimeoutMs = 500;
         bool failed = false; // the device reported an error that ends the link
     };
@@ -42,6 +46,7 @@ private:
 
     ComPortNumbers& m_numbers;
     QMap<int, Open*> m_open;
+    QMap<int, OpenFailure> m_failures;
 };
 
 } // namespace rq517

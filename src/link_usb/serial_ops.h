@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 namespace rq517 {
@@ -22,6 +23,25 @@ inline constexpr int FlushInput = 0;
 inline constexpr int FlushOutput = 1;
 inline constexpr int FlushBoth = 2;
 } // namespace SioCode
+
+// Why a port could not be opened, as far as the system tells.
+enum class OpenProblem {
+    None,
+    NoSuchDevice,
+    NotSerialPort,
+    PermissionDenied,
+    InUse,
+    Other, // detail says what the system said
+};
+
+struct OpenFailure {
+    OpenProblem problem = OpenProblem::None;
+    QString device; // the path the open was given
+    QString detail; // the system's own words, for Other
+};
+
+// One line for the user: "cannot open DEVICE: REASON".
+QString openFailureText(const OpenFailure& failure);
 
 // The serial-port operations of the board link, by COM port number (1 for COM1).
 // Results below zero mean failure. A port is opened for one probe or transfer and
@@ -47,6 +67,10 @@ public:
     // Not negative while this program has the port open.
     virtual int sio_lstatus(int port) = 0;
     virtual int sio_close(int port) = 0;
+
+    // Why the last sio_open or sio_ioctl of this port failed; problem None when it did
+    // not fail or the layer cannot tell.
+    virtual OpenFailure openFailure(int port) const = 0;
 };
 
 } // namespace rq517

@@ -19,9 +19,17 @@ void SimSerialOps::addMute(int port)
     m_ports[port].kind = Kind::Mute;
 }
 
-void SimSerialOps::addUnopenable(int port)
+void SimSerialOps::addUnopenable(int port, OpenProblem why)
 {
     m_ports[port].kind = Kind::Unopenable;
+    m_ports[port].refusal = why;
+}
+
+OpenFailure SimSerialOps::openFailure(int port) const
+{
+    const OpenProblem p = m_ports.value(port).lastFailure;
+    return {p, QStringLiteral("COM%1").arg(port),
+            p == OpenProblem::Other ? QStringLiteral("input/output error") : QString()};
 }
 
 void SimSerialOps::failOp(int port, Op op, bool fail)
@@ -69,7 +77,16 @@ int SimSerialOps::sio_open(int port)
     Port* p = update(port);
     if (!p)
         return SioError::BadPort;
-    if (p->kind == Kind::Unopenable || p->gone || p->open || fails(*p, Op::Open))
+    p->lastFailure = OpenProblem::None;
+    if (p->kind == Kind::Unopenable)
+        p->lastFailure = p->refusal;
+    else if (p->gone)
+        p->lastFailure = OpenProblem::NoSuchDevice;
+    else if (p->open)
+        p->lastFailure = OpenProblem::InUse;
+    else if (fails(*p, Op::Open))
+        p->lastFailure = OpenProblem::Other;
+    if (p->lastFailure != OpenProblem::None)
         return SioError::OpenFailed;
     p->open = true;
     ++p->opens;
@@ -83,7 +100,11 @@ int SimSerialOps::sio_ioctl(int port, int baud, int mode)
         return SioError::BadPort;
     if (baud != SioCode::Baud9600 || mode != SioCode::Mode8N1)
         return SioError::BadParameter;
-    return fails(*p, Op::Ioctl) || p->gone ? SioError::IoFailed : 0;
+    if (fails(*p, Op::Ioctl) || p->gone) {
+        p->lastFailure = OpenProblem::Other;
+        return SioError::IoFailed;
+    }
+    return 0;
 }
 
 int SimSerialOps::sio_SetReadTimeouts(int port, int, int)

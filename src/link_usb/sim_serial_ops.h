@@ -23,7 +23,8 @@ public:
 
     void addBoard(int port, BoardModel* board);
     void addMute(int port);
-    void addUnopenable(int port);
+    // A device that refuses to open for the reason given (its name is "COMn").
+    void addUnopenable(int port, OpenProblem why = OpenProblem::NoSuchDevice);
     // Makes every later call of this operation on the port fail.
     void failOp(int port, Op op, bool fail = true);
     // Bytes that arrive now, unasked (line noise).
@@ -52,6 +53,7 @@ public:
     int sio_getch(int port) override;
     int sio_lstatus(int port) override;
     int sio_close(int port) override;
+    OpenFailure openFailure(int port) const override;
 
 private:
     enum class Kind { Board, Mute, Unopenable };
@@ -61,6 +63,8 @@ private:
     };
     struct Port {
         Kind kind = Kind::Unopenable;
+        OpenProblem refusal = OpenProblem::NoSuchDevice;
+        OpenProblem lastFailure = OpenProblem::None;
         BoardModel* board = nullptr;
         bool open = false;
         bool gone = false;

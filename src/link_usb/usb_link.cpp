@@ -52,20 +52,66 @@ bool UsbLink::open_board_port(int port)
     return true;
 }
 
+UsbLink::Wait UsbLink::waitForReplyStart(int port, quint32 sentMs)
+{
+    for (;;) {
+        for (;;) {
+            const int c = m_sio.sio_getch(port);
+            if (c == IdentifierStart)
+                return Wait::Done;
+            if (c == SioError::NoData)
+                break;
+            // A port that failed or hung up answers nothing more; waiting on it would
+            // only spin on its error.
+            if (c < 0)
+                return Wait::LinkFailed;
+            // A device that never stops talking still meets the deadline.
+            if (m_clock.nowMs() - sentMs > quint32(ProbeTimeoutMs))
+                return Wait::TimedOut;
+        }
+        if (m_clock.nowMs() - sentMs > quint32(ProbeTimeoutMs))
+            return Wait::TimedOut;
+        m_clock.idle(PollStepMs);
+    }
+}
+
+UsbLink::Wait UsbLink::waitForProbeRest(int port)
+{
+    const quint32 t = m_clock.nowMs();
+    for (;;) {
+        const int waiting = m_sio.sio_iqueue(port);
+        if (waiting < 0)
+            return Wait::LinkFailed;
+        if (waiting >= frames::ProbeReplyLength - 1)
+            return Wait::Done;
+        if (m_clock.nowMs() - t > quint32(ProbeTimeoutMs))
+            return Wait::TimedOut;
+        m_clock.idle(PollStepMs);
+    }
+}
+
 bool UsbLink::find_usb_board()
 {
     if (ProbeVerbose)
         m_status.setPresenceTimerEnabled(false);
     processEvents();
+    return findBoardOn(serialPortList());
+}
 
-    const std::vector<SerialPortEntry> list = serialPortList();
+bool UsbLink::findBoardOn(const std::vector<SerialPortEntry>& list)
+{
+    m_openFailures.clear();
     for (const SerialPortEntry& entry : list) {
         const int port = entry.port;
         processEvents();
         if (m_sio.sio_lstatus(port) >= 0)
             m_sio.sio_close(port);
-        if (!open_board_port(port))
+        if (!open_board_port(port)) {
+            OpenFailure why = m_sio.openFailure(port);
+            if (why.problem != OpenProblem::None)
+                m_openFailures.push_back(why);
             continue;
+        }
 
         // Results of the flush, the send and the read are not examined: a step that
         // failed shows up as a missing or refused reply.
@@ -73,31 +119,8 @@ bool UsbLink::find_usb_board()
         const QByteArray& probe = frames::ProbeFrame();
         m_sio.sio_write(port, probe.constData(), int(probe.size()));
 
-        bool started = false;
-        const quint32 sent = m_clock.nowMs();
-        for (;;) {
-            if (m_sio.sio_getch(port) == IdentifierStart) {
-                started = true;
-                break;
-            }
-            if (m_clock.nowMs() - sent > quint32(ProbeTimeoutMs))
-                break;
-            m_clock.idle(PollStepMs);
-        }
-
-        bool complete = false;
-        if (started) {
-            const quint32 t = m_clock.nowMs();
-            for (;;) {
-                if (m_sio.sio_iqueue(port) >= frames::ProbeReplyLength - 1) {
-                    complete = true;
-                    break;
-                }
-                if (m_clock.nowMs() - t > quint32(ProbeTimeoutMs))
-                    break;
-                m_clock.idle(PollStepMs);
-            }
-        }
+        const bool complete = waitForReplyStart(port, m_clock.nowMs()) == Wait::Done &&
+                              waitForProbeRest(port) == Wait::Done;
 
         bool accepted = false;
         if (complete) {
@@ -136,7 +159,7 @@ void UsbLink::presenceTick()
 
     bool present = false;
     if (BoardPort < 0 && n > PortCount) {
-        present = find_usb_board();
+        present = findBoardOn(list);
     } else {
         for (const SerialPortEntry& e : list)
             present = present || e.port == BoardPort;

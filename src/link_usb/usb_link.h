@@ -52,7 +52,11 @@ public:
     // Opens and sets up one port (9,600 bit/s 8N1, 500 ms time-outs).
     bool open_board_port(int port);
     // The work of one presence timer tick: status line, Pager menu, silent rediscovery.
+    // It lists the ports once; a rediscovery probes that same list.
     void presenceTick();
+
+    // Ports the last discovery could not open, with the system's reason, in list order.
+    const std::vector<OpenFailure>& openFailures() const { return m_openFailures; }
 
     // Reads bytes first to last into ReadBuffer in blocks of blockSize; shows its own
     // failure message. The bar of the running Read or Verify follows the blocks.
@@ -77,6 +81,12 @@ public:
 private:
     enum class Wait { Done, TimedOut, LinkFailed };
 
+    bool findBoardOn(const std::vector<SerialPortEntry>& list);
+    // Takes every waiting byte on each pass until the reply's first byte: noise before
+    // the reply costs no time, however much of it there is.
+    Wait waitForReplyStart(int port, quint32 sentMs);
+    Wait waitForProbeRest(int port);
+
     // Polls the input queue until `need` bytes wait or more than timeoutMs pass.
     Wait waitForQueue(int need, int timeoutMs);
     // Opens BoardPort when it is not open yet, then empties both buffers.
@@ -96,6 +106,7 @@ private:
     OperationState& m_operation;
     std::function<void()> m_reloadControls;
     QByteArray m_readBuffer;
+    std::vector<OpenFailure> m_openFailures;
     NullProgress m_noProgress;
     // The progress window of the running Read or Verify; usb_read_range moves its bar.
     ProgressSink* m_progress = &m_noProgress;

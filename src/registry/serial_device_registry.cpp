@@ -2,6 +2,7 @@
 
 #include "registry/registry_access.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSerialPortInfo>
 #include <algorithm>
@@ -26,14 +27,34 @@ bool isRoot(RegHandle h)
     return h >= 0x80000000u && h <= 0x80000006u;
 }
 
+// Value names are given a 255-character buffer, terminator included.
+constexpr qsizetype MaxValueName = 254;
+
+// Also without a change seen in /dev the devices are walked again after this long, for
+// a port that changes without its node coming or going.
+constexpr qint64 RewalkMs = 60'000;
+
 } // namespace
+
+QStringList SerialDeviceRegistry::systemDevices()
+{
+    QStringList paths;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        paths << info.systemLocation();
+    return paths;
+}
 
 QStringList SerialDeviceRegistry::currentDevices()
 {
     QStringList paths;
     if (m_includeSystemPorts) {
-        for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-            paths << info.systemLocation();
+        // Always ask, so that the change seen now is not reported again next time.
+        const bool changed = m_changed ? m_changed() : m_devWatch.changed();
+        if (changed || !m_sinceWalk.isValid() || m_sinceWalk.hasExpired(RewalkMs)) {
+            m_systemDevices = m_walk ? m_walk() : systemDevices();
+            m_sinceWalk.start();
+        }
+        paths = m_systemDevices;
     }
     const QString extra = qEnvironmentVariable("RQ517_EXTRA_PORTS");
     for (const QString& p : extra.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
@@ -49,28 +70,46 @@ QStringList SerialDeviceRegistry::currentDevices()
     return paths;
 }
 
+std::vector<SerialDeviceRegistry::Entry> SerialDeviceRegistry::listEntries()
+{
+    std::vector<Entry> entries;
+    for (const QString& p : currentDevices()) {
+        QByteArray com = "COM" + QByteArray::number(m_numbers.known(p));
+        QByteArray name = QFile::encodeName(p);
+        if (name.size() > MaxValueName)
+            name = com;
+        entries.push_back({name, com + '\0'});
+    }
+    return entries;
+}
+
 long SerialDeviceRegistry::openKey(RegHandle root, const QString& subKey, RegHandle* key)
 {
     if (!isRoot(root))
         return RegStatus::InvalidHandle;
     std::vector<Entry> entries;
-    if (isSerialCommKey(root, subKey)) {
-        for (const QString& p : currentDevices()) {
-            QByteArray data = "COM" + QByteArray::number(m_numbers.known(p));
-            data.append('\0');
-            entries.push_back({p.toLatin1(), data});
-        }
-    } else if (!subKey.isEmpty()) {
+    const bool serial = isSerialCommKey(root, subKey);
+    if (serial)
+        entries = listEntries();
+    else if (!subKey.isEmpty())
         return RegStatus::FileNotFound;
-    }
     const RegHandle h = m_next++;
     m_open.insert(h, std::move(entries));
+    if (serial)
+        m_listing = h;
     *key = h;
     return RegStatus::Success;
 }
 
 long SerialDeviceRegistry::openKeyRead(RegHandle root, const QString& subKey, RegHandle* key)
 {
+    // A value read inside a listing sees the listing's devices.
+    if (m_listing != 0 && isSerialCommKey(root, subKey)) {
+        const RegHandle h = m_next++;
+        m_open.insert(h, m_open.value(m_listing));
+        *key = h;
+        return RegStatus::Success;
+    }
     return openKey(root, subKey, key);
 }
 
@@ -109,6 +148,8 @@ long SerialDeviceRegistry::queryValue(RegHandle key, const QString& name, int da
 
 long SerialDeviceRegistry::closeKey(RegHandle key)
 {
+    if (key == m_listing)
+        m_listing = 0;
     return m_open.remove(key) > 0 ? RegStatus::Success : RegStatus::InvalidHandle;
 }
 

@@ -7,7 +7,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 using namespace rq517;
 using namespace rq517::test;
@@ -74,6 +78,64 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+// The serial layer with a line that hangs up as soon as the probe is sent (the far end
+// of a pseudo-terminal closes), logging every call and its result.
+class HangUpOnSend : public SerialOps {
+public:
+    HangUpOnSend(SerialOps& inner, int& master) : m_inner(inner), m_master(master) {}
+
+    struct Call {
+        QString op;
+        int result;
+    };
+    std::vector<Call> log;
+
+    int sio_open(int port) override { return note("open", m_inner.sio_open(port)); }
+    int sio_ioctl(int port, int baud, int mode) override
+    {
+        return note("ioctl", m_inner.sio_ioctl(port, baud, mode));
+    }
+    int sio_SetReadTimeouts(int port, int total, int interval) override
+    {
+        return m_inner.sio_SetReadTimeouts(port, total, interval);
+    }
+    int sio_SetWriteTimeouts(int port, int total) override
+    {
+        return m_inner.sio_SetWriteTimeouts(port, total);
+    }
+    int sio_flush(int port, int func) override
+    {
+        return note("flush", m_inner.sio_flush(port, func));
+    }
+    int sio_write(int port, const char* buf, int len) override
+    {
+        const int r = note("write", m_inner.sio_write(port, buf, len));
+        if (m_master >= 0) {
+            ::close(m_master);
+            m_master = -1;
+        }
+        return r;
+    }
+    int sio_iqueue(int port) override { return note("iqueue", m_inner.sio_iqueue(port)); }
+    int sio_read(int port, char* buf, int len) override
+    {
+        return note("read", m_inner.sio_read(port, buf, len));
+    }
+    int sio_getch(int port) override { return note("getch", m_inner.sio_getch(port)); }
+    int sio_lstatus(int port) override { return m_inner.sio_lstatus(port); }
+    int sio_close(int port) override { return note("close", m_inner.sio_close(port)); }
+    OpenFailure openFailure(int port) const override { return m_inner.openFailure(port); }
+
+private:
+    int note(const char* op, int result)
+    {
+        log.push_back({QString::fromLatin1(op), result});
+        return result;
+    }
+    SerialOps& m_inner;
+    int& m_master;
+};
+
 QByteArray bytesOf(const PagerImage& img)
 {
     return QByteArray(reinterpret_cast<const char*>(img.data()), PagerImage::Size);
@@ -93,6 +155,9 @@ private slots:
     void misbehavingBoard();
     void probeRefused_data();
     void probeRefused();
+    void noiseBeforeProbeReply_data();
+    void noiseBeforeProbeReply();
+    void hungUpLineEndsTheProbeWait();
 
 private:
     QTemporaryDir m_dir;
@@ -227,6 +292,59 @@ void TestBoardsimEndToEnd::probeRefused()
     QCOMPARE(r.link.BoardPort, -1);
     QCOMPARE(r.messages.texts(), QStringList{"The Programmed Board is not responding!"});
     QVERIFY(r.sio.sio_lstatus(r.numbers.known(r.device)) < 0);
+}
+
+void TestBoardsimEndToEnd::noiseBeforeProbeReply_data()
+{
+    QTest::addColumn<int>("noiseBytes");
+    QTest::newRow("none") << 0;
+    QTest::newRow("100 bytes") << 100;
+    QTest::newRow("1000 bytes") << 1000;
+}
+
+void TestBoardsimEndToEnd::noiseBeforeProbeReply()
+{
+    QFETCH(int, noiseBytes);
+    RealLink r;
+    // --fast: the noise arrives as one burst, as from an adapter's buffer.
+    QVERIFY(r.start({"--fast", "--fault", QString("noise=%1").arg(noiseBytes)}));
+    QVERIFY(r.link.find_usb_board());
+    QCOMPARE(r.link.BoardPort, r.numbers.known(r.device));
+}
+
+void TestBoardsimEndToEnd::hungUpLineEndsTheProbeWait()
+{
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(master >= 0);
+    QCOMPARE(grantpt(master), 0);
+    QCOMPARE(unlockpt(master), 0);
+    const QString slave = QString::fromLocal8Bit(ptsname(master));
+
+    ComPortNumbers numbers;
+    MemoryRegistry registry;
+    const QByteArray com = "COM" + QByteArray::number(numbers.numberFor(slave));
+    registry.setString(clsRegistryAccess::HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\SERIALCOMM",
+                       com, com);
+    clsRegistryAccess access(registry);
+    QtSerialOps qt(numbers);
+    HangUpOnSend sio(qt, master);
+    SystemClock clock;
+    ScriptedMessages messages;
+    RecordingStatus status;
+    OperationState operation;
+    UsbLink link(sio, clock, messages, access, status, operation);
+
+    QVERIFY(!link.find_usb_board());
+    QCOMPARE(master, -1);
+    // The line's failure was seen, and the wait ended on it: the next call closes.
+    auto failed = std::find_if(sio.log.begin(), sio.log.end(), [](const HangUpOnSend::Call& c) {
+        return (c.op == "getch" || c.op == "iqueue") && c.result < 0 &&
+               c.result != SioError::NoData;
+    });
+    QVERIFY2(failed != sio.log.end(), "the hang-up was never reported");
+    QCOMPARE(std::next(failed)->op, QString("close"));
+    QCOMPARE(std::distance(failed, sio.log.end()), 2);
+    QVERIFY(qt.sio_lstatus(1) < 0);
 }
 
 QTEST_GUILESS_MAIN(TestBoardsimEndToEnd)

@@ -1,5 +1,6 @@
 #include "link_fixture.h"
 #include "link_usb/board_frames.h"
+#include "registry/serial_device_registry.h"
 
 #include <QTest>
 
@@ -8,7 +9,19 @@ using namespace rq517::test;
 
 namespace {
 const QString NotResponding = QStringLiteral("The Programmed Board is not responding!");
+
+// Line noise of any byte but the reply's first ('Q').
+QByteArray noise(int n)
+{
+    QByteArray b;
+    for (int i = 0; b.size() < n; ++i) {
+        const char c = char((i * 37 + 11) & 0xFF);
+        if (c != 'Q')
+            b.append(c);
+    }
+    return b;
 }
+} // namespace
 
 class TestUsbDiscovery : public QObject {
     Q_OBJECT
@@ -24,6 +37,15 @@ private slots:
     void openBoardPortFailures();
     void presenceTick_data();
     void presenceTick();
+    void noiseBeforeProbeReply_data();
+    void noiseBeforeProbeReply();
+    void hungUpPortEndsTheProbeAtOnce_data();
+    void hungUpPortEndsTheProbeAtOnce();
+    void openFailuresKeepTheirReason();
+    void openFailureTexts_data();
+    void openFailureTexts();
+    void presenceTickWalksTheDevicesOnce_data();
+    void presenceTickWalksTheDevicesOnce();
 };
 
 void TestUsbDiscovery::probesPortsInOrderUntilTheBoard()
@@ -207,6 +229,171 @@ void TestUsbDiscovery::presenceTick()
     QCOMPARE(int(f.sio.written(LinkFixture::BoardCom).size()), probes);
     QVERIFY(f.sio.written(7).empty());
     QVERIFY(f.messages.shown().empty());
+}
+
+void TestUsbDiscovery::noiseBeforeProbeReply_data()
+{
+    QTest::addColumn<int>("noiseBytes");
+    QTest::addColumn<bool>("paced");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("no noise") << 0 << true << true;
+    // 100 bytes take 104 ms on the wire; the reply follows within the 500 ms.
+    QTest::newRow("100 bytes at 9600 bit/s") << 100 << true << true;
+    // A burst such as an adapter's buffered power-on garbage, all waiting at once.
+    QTest::newRow("1000 bytes at once") << 1000 << false << true;
+    QTest::newRow("100 bytes at once") << 100 << false << true;
+    // 1,000 bytes on the wire take 1,040 ms: the reply starts too late, as it must.
+    QTest::newRow("1000 bytes at 9600 bit/s") << 1000 << true << false;
+}
+
+void TestUsbDiscovery::noiseBeforeProbeReply()
+{
+    QFETCH(int, noiseBytes);
+    QFETCH(bool, paced);
+    QFETCH(bool, found);
+    LinkFixture f;
+    f.sio.setPaced(paced);
+    f.board.setNoise(noise(noiseBytes));
+    f.link.BoardPort = -1;
+
+    const quint32 start = f.clock.nowMs();
+    QCOMPARE(f.link.find_usb_board(), found);
+    QCOMPARE(f.link.BoardPort, found ? LinkFixture::BoardCom : -1);
+    QVERIFY(!f.sio.isOpen(LinkFixture::BoardCom));
+    if (found) {
+        // Noise costs only its time on the wire, not a poll step per byte.
+        const quint32 wire = paced ? quint32((noiseBytes + 18 + 17) * 105 / 100 + 12) : 0;
+        QVERIFY2(f.clock.nowMs() - start <= wire + 20,
+                 qPrintable(QString::number(f.clock.nowMs() - start)));
+    }
+}
+
+void TestUsbDiscovery::hungUpPortEndsTheProbeAtOnce_data()
+{
+    QTest::addColumn<int>("replyBytes");
+    QTest::newRow("hung up before the reply") << 0;
+    QTest::newRow("hung up after the reply's first byte") << 1;
+    // The reply's start is taken, the port fails while the rest is awaited.
+    QTest::newRow("hung up inside the reply") << 16;
+}
+
+void TestUsbDiscovery::hungUpPortEndsTheProbeAtOnce()
+{
+    QFETCH(int, replyBytes);
+    LinkFixture f;
+    f.board.setHangupAfter(replyBytes);
+    if (replyBytes == 0)
+        f.board.setProbeFault(BoardFault::Silent);
+    f.link.BoardPort = -1;
+
+    const quint32 start = f.clock.nowMs();
+    QVERIFY(!f.link.find_usb_board());
+    // The port fails once the bytes it did send have crossed the wire (at most 18 + 16
+    // bytes, 36 ms); neither wait then sits out its 500 ms on it.
+    QVERIFY2(f.clock.nowMs() - start < 36 + 12,
+             qPrintable(QString::number(f.clock.nowMs() - start)));
+    QCOMPARE(f.link.BoardPort, -1);
+    QVERIFY(!f.sio.isOpen(LinkFixture::BoardCom));
+}
+
+void TestUsbDiscovery::openFailuresKeepTheirReason()
+{
+    LinkFixture f;
+    f.unlistPort(LinkFixture::BoardCom);
+    f.sio.addUnopenable(1, OpenProblem::PermissionDenied);
+    f.sio.addMute(2);
+    f.sio.addUnopenable(4, OpenProblem::InUse);
+    for (int port : {1, 2, 4})
+        f.listPort(port);
+    f.link.BoardPort = -1;
+
+    QVERIFY(!f.link.find_usb_board());
+    const auto& failures = f.link.openFailures();
+    QCOMPARE(failures.size(), size_t(2));
+    QCOMPARE(failures[0].problem, OpenProblem::PermissionDenied);
+    QCOMPARE(failures[0].device, QString("COM1"));
+    QCOMPARE(failures[1].problem, OpenProblem::InUse);
+    QCOMPARE(failures[1].device, QString("COM4"));
+
+    // A later discovery reports only its own failures.
+    f.sio.addBoard(1, &f.board);
+    QVERIFY(f.link.find_usb_board());
+    QVERIFY(f.link.openFailures().empty());
+}
+
+void TestUsbDiscovery::openFailureTexts_data()
+{
+    QTest::addColumn<int>("problem");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << int(OpenProblem::None) << ""
+                          << "";
+    QTest::newRow("missing") << int(OpenProblem::NoSuchDevice) << ""
+                             << "cannot open /dev/ttyUSB0: no such device";
+    QTest::newRow("not serial") << int(OpenProblem::NotSerialPort) << ""
+                                << "cannot open /dev/ttyUSB0: not a serial port";
+    QTest::newRow("permission")
+        << int(OpenProblem::PermissionDenied) << ""
+        << "cannot open /dev/ttyUSB0: permission denied (add your user to the dialout group)";
+    QTest::newRow("in use") << int(OpenProblem::InUse) << ""
+                            << "cannot open /dev/ttyUSB0: in use by another program";
+    QTest::newRow("other") << int(OpenProblem::Other) << "input/output error"
+                           << "cannot open /dev/ttyUSB0: input/output error";
+}
+
+void TestUsbDiscovery::openFailureTexts()
+{
+    QFETCH(int, problem);
+    QFETCH(QString, detail);
+    QFETCH(QString, text);
+    QCOMPARE(openFailureText({OpenProblem(problem), "/dev/ttyUSB0", detail}), text);
+}
+
+void TestUsbDiscovery::presenceTickWalksTheDevicesOnce_data()
+{
+    QTest::addColumn<int>("boardPort");
+    QTest::addColumn<int>("portCount");
+    QTest::addColumn<int>("devices");
+    QTest::newRow("board known, 1 port") << 1 << 1 << 1;
+    QTest::newRow("board known, 8 ports") << 1 << 8 << 8;
+    QTest::newRow("rediscovery on 8 ports") << -1 << 0 << 8;
+}
+
+void TestUsbDiscovery::presenceTickWalksTheDevicesOnce()
+{
+    QFETCH(int, boardPort);
+    QFETCH(int, portCount);
+    QFETCH(int, devices);
+    SimClock clock;
+    ComPortNumbers numbers;
+    SerialDeviceRegistry registry(numbers);
+    int walks = 0;
+    registry.setDeviceWalk([&] {
+        ++walks;
+        QStringList paths;
+        for (int i = 0; i < devices; ++i)
+            paths << QString("/dev/ttyUSB%1").arg(i);
+        return paths;
+    });
+    clsRegistryAccess access(registry);
+    SimSerialOps sio(clock);
+    BoardModel board;
+    for (int i = 1; i < devices; ++i)
+        sio.addMute(i);
+    sio.addBoard(devices, &board); // the last listed: every port before it is probed
+    ScriptedMessages messages;
+    RecordingStatus status;
+    OperationState operation;
+    UsbLink link(sio, clock, messages, access, status, operation);
+    link.BoardPort = boardPort;
+    link.PortCount = portCount;
+
+    link.presenceTick();
+    QCOMPARE(walks, 1);
+    QCOMPARE(status.connectedCalls, std::vector<bool>{true});
+    QCOMPARE(link.PortCount, devices);
+    if (boardPort < 0)
+        QCOMPARE(link.BoardPort, devices);
 }
 
 QTEST_GUILESS_MAIN(TestUsbDiscovery)

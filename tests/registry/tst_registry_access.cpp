@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <utility>
 
 using namespace rq517;
 
@@ -33,6 +34,9 @@ private slots:
     void readStringAndDword();
     void everyOpenedKeyIsClosed();
     void serialDevicesListWithStableNumbers();
+    void serialListingWalksDevicesOnce_data();
+    void serialListingWalksDevicesOnce();
+    void deviceChangeWatchSeesNodesComeAndGo();
 };
 
 void TestRegistryAccess::rootNames_data()
@@ -303,6 +307,78 @@ void TestRegistryAccess::serialDevicesListWithStableNumbers()
     QCOMPARE(values, QVariantList{QString("COM2")});
     QCOMPARE(access.EnumValues("HKLM\\HARDWARE", names, values, -1), -1);
     qunsetenv("RQ517_EXTRA_PORTS");
+}
+
+void TestRegistryAccess::serialListingWalksDevicesOnce_data()
+{
+    QTest::addColumn<QStringList>("devices");
+    QTest::addColumn<QStringList>("names");
+    const QString longPath = "/dev/" + QString(300, 'x');
+    QTest::newRow("one") << QStringList{"/dev/ttyS0"} << QStringList{"/dev/ttyS0"};
+    QTest::newRow("three") << QStringList{"/dev/ttyUSB0", "/dev/ttyACM0", "/dev/ttyS0"}
+                           << QStringList{"/dev/ttyACM0", "/dev/ttyS0", "/dev/ttyUSB0"};
+    // A path longer than a value name can hold is listed under its COM text.
+    QTest::newRow("path of 305 characters")
+        << QStringList{longPath, "/dev/ttyS0"} << QStringList{"/dev/ttyS0", "COM2"};
+}
+
+void TestRegistryAccess::serialListingWalksDevicesOnce()
+{
+    QFETCH(QStringList, devices);
+    QFETCH(QStringList, names);
+    ComPortNumbers numbers;
+    SerialDeviceRegistry reg(numbers);
+    int walks = 0;
+    reg.setDeviceWalk([&] {
+        ++walks;
+        return devices;
+    });
+    bool devChanged = false; // the first listing walks all the same
+    reg.setChangeCheck([&] { return std::exchange(devChanged, false); });
+    clsRegistryAccess access(reg);
+    QStringList listed;
+    QVariantList values;
+    QCOMPARE(access.EnumValues("HKLM\\" + SerialKey, listed, values, -1), int(devices.size()));
+    QCOMPARE(walks, 1);
+    QCOMPARE(listed, names);
+    for (int i = 0; i < values.size(); ++i)
+        QCOMPARE(values[i], QVariant(QString("COM%1").arg(i + 1)));
+    // Later listings walk only when /dev changed.
+    QCOMPARE(access.ReadString("HKLM\\" + SerialKey, names[0], "none"), QString("COM1"));
+    QCOMPARE(access.EnumValues("HKLM\\" + SerialKey, listed, values, -1), int(devices.size()));
+    QCOMPARE(walks, 1);
+    devChanged = true;
+    devices.removeLast();
+    QCOMPARE(access.EnumValues("HKLM\\" + SerialKey, listed, values, -1), int(devices.size()));
+    QCOMPARE(walks, 2);
+}
+
+void TestRegistryAccess::deviceChangeWatchSeesNodesComeAndGo()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    DeviceChangeWatch watch(dir.path());
+    QVERIFY(watch.watching());
+    QVERIFY(watch.changed()); // nothing known yet
+    QVERIFY(!watch.changed());
+    const QString node = dir.filePath("ttyUSB0");
+    {
+        QFile f(node);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write("x"), qint64(1)); // writing to an entry is no change of the folder
+    }
+    QVERIFY(watch.changed());
+    QVERIFY(!watch.changed());
+    QVERIFY(QFile::rename(node, dir.filePath("ttyUSB1")));
+    QVERIFY(watch.changed());
+    QVERIFY(QFile::remove(dir.filePath("ttyUSB1")));
+    QVERIFY(watch.changed());
+    QVERIFY(!watch.changed());
+
+    DeviceChangeWatch none(dir.filePath("absent"));
+    QVERIFY(!none.watching());
+    QVERIFY(none.changed());
+    QVERIFY(none.changed());
 }
 
 QTEST_GUILESS_MAIN(TestRegistryAccess)

@@ -1,9 +1,14 @@
 // read, write, verify, ports and series of the built rq517-cli against rq517-boardsim.
 #include "cli_process.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSerialPort>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestCliTransfers : public QObject {
     Q_OBJECT
@@ -23,6 +28,10 @@ private slots:
     void badBoardOptions_data();
     void badBoardOptions();
     void portsAndComNumber();
+    void portsProbeTellsTheBoard();
+    void openFailureSaysWhy_data();
+    void openFailureSaysWhy();
+    void longPortPath();
 
     void seriesOfThree();
     void seriesResumesAfterFailure();
@@ -257,13 +266,117 @@ void TestCliTransfers::portsAndComNumber()
     QString com;
     for (const QString& line : QString::fromLocal8Bit(list.out).split('\n')) {
         const QStringList parts = line.split('\t');
-        if (parts.size() == 2 && parts[1] == board.port())
+        // A pseudo-terminal has no by-id name, USB ids, serial number or description.
+        if (parts.size() == 6 && parts[1] == board.port()) {
             com = parts[0];
+            QCOMPARE(parts.mid(2), QStringList(4, "-"));
+        }
     }
     QVERIFY2(com.startsWith("COM"), list.out.constData());
 
     const QString out = m_dir->filePath("out.tbl");
     const CliRun r = runCli({"read", "--com", com.mid(3), "-o", out}, {}, env);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QCOMPARE(fileBytes(out).size(), 258);
+}
+
+void TestCliTransfers::portsProbeTellsTheBoard()
+{
+    BoardSim board;
+    BoardSim silent({"--fault", "silent"});
+    QVERIFY(board.started() && silent.started());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("RQ517_EXTRA_PORTS", silent.port() + ":" + board.port());
+    const CliRun r = runCli({"ports", "--probe"}, {}, env);
+    QCOMPARE(r.exitCode, 0);
+    QMap<QString, QString> probe;
+    for (const QString& line : QString::fromLocal8Bit(r.out).split('\n', Qt::SkipEmptyParts)) {
+        const QStringList parts = line.split('\t');
+        QCOMPARE(parts.size(), 7);
+        probe.insert(parts[1], parts[6]);
+    }
+    QCOMPARE(probe.value(board.port()), QString("board"));
+    QCOMPARE(probe.value(silent.port()), QString("no board"));
+}
+
+void TestCliTransfers::openFailureSaysWhy_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing path") << "missing"
+                                  << "no such device";
+    QTest::newRow("regular file") << "file"
+                                  << "not a serial port";
+    QTest::newRow("character device, not a terminal") << "/dev/null"
+                                                      << "not a serial port";
+    QTest::newRow("held by another program") << "in-use"
+                                             << "in use by another program";
+    QTest::newRow("no permission") << "permission"
+                                   << "permission denied (add your user to the dialout group)";
+}
+
+void TestCliTransfers::openFailureSaysWhy()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString out = m_dir->filePath("out.tbl");
+    QString device = kind;
+    std::unique_ptr<BoardSim> board;
+    QSerialPort holder;
+    QStringList command{cliPath()};
+    if (kind == "missing") {
+        device = m_dir->filePath("ttyUSB0");
+    } else if (kind == "file") {
+        device = makeFile("not-a-port.tbl");
+    } else if (kind == "in-use" || kind == "permission") {
+        board = std::make_unique<BoardSim>();
+        QVERIFY(board->started());
+        device = board->port();
+    }
+    if (kind == "in-use") {
+        // Another program's open port: its lock keeps everyone else out.
+        holder.setPortName(device);
+        QVERIFY2(holder.open(QIODevice::ReadWrite), qPrintable(holder.errorString()));
+    }
+    if (kind == "permission") {
+        // The command runs as nobody against a terminal only root may open.
+        const QString setpriv = QStandardPaths::findExecutable("setpriv");
+        if (geteuid() != 0 || setpriv.isEmpty())
+            QSKIP("needs root and setpriv to run the command as another user");
+        QCOMPARE(::chmod(QFile::encodeName(device).constData(), 0600), 0);
+        command =
+            QStringList{setpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups", cliPath()};
+        device = board->port();
+    }
+
+    QProcess p;
+    p.start(command.first(), command.mid(1) + QStringList{"read", "--port", device, "-o", out});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    // The window's message, then the reason on the next line.
+    const QString expected = "The Programmed Board is not responding!\nrq517-cli: cannot open " +
+                             device + ": " + reason + "\n";
+    QVERIFY2(err.contains(expected), qPrintable(err));
+    QVERIFY(!QFile::exists(out));
+}
+
+void TestCliTransfers::longPortPath()
+{
+    BoardSim board;
+    QVERIFY(board.started());
+    // A link to the board more than 255 characters deep, as a by-id name could be.
+    QString folder = m_dir->path();
+    while (folder.size() < 260)
+        folder += "/" + QString(50, 'd');
+    QVERIFY(QDir().mkpath(folder));
+    const QString link = folder + "/usb-Maker_Board_A1B2-if00-port0";
+    QVERIFY(QFile::link(board.port(), link));
+    QVERIFY(link.size() >= 255);
+
+    const QString out = m_dir->filePath("out.tbl");
+    const CliRun r = runCli({"read", "--port", link, "-o", out});
     QVERIFY2(r.exitCode == 0, r.err.constData());
     QCOMPARE(fileBytes(out).size(), 258);
 }

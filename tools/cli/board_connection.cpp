@@ -1,6 +1,11 @@
 #include "board_connection.h"
 
 #include "link_lpt/port_io.h"
+#include "link_usb/port_names.h"
+#include "terminal_output.h"
+
+#include <QFileInfo>
+#include <QSerialPortInfo>
 
 namespace rq517::cli {
 
@@ -32,9 +37,12 @@ std::optional<quint16> parseBase(const QString& text)
 
 void addBoardOptions(QCommandLineParser& parser)
 {
+    parser.addOption({"port",
+                      "USB board on serial device <device>, best its stable "
+                      "/dev/serial/by-id name (`ports` shows it).",
+                      "device"});
     parser.addOption(
-        {"port", "USB board on serial device <device> (e.g. /dev/ttyUSB0).", "device"});
-    parser.addOption({"com", "USB board on COM number <n>, as `ports` lists it.", "n"});
+        {"com", "USB board on COM number <n>, as `ports` lists it at this moment.", "n"});
     parser.addOption({"lpt", "Printer-port board at base <base> (378, 278 or 3BC).", "base"});
 }
 
@@ -74,7 +82,7 @@ std::optional<BoardChoice> boardChoice(const QCommandLineParser& parser, QString
     return c;
 }
 
-std::vector<SerialPortEntry> listSerialPorts()
+std::vector<SerialPortDescription> listSerialPorts()
 {
     ComPortNumbers numbers;
     SerialDeviceRegistry registry(numbers);
@@ -85,7 +93,60 @@ std::vector<SerialPortEntry> listSerialPorts()
     OperationState op;
     ScriptedMessages quiet;
     UsbLink link(sio, clock, quiet, access, status, op);
-    return link.serialPortList();
+    const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
+
+    std::vector<SerialPortDescription> ports;
+    for (const SerialPortEntry& e : link.serialPortList()) {
+        SerialPortDescription d;
+        d.com = e.port;
+        d.device = numbers.devicePath(e.port);
+        d.byId = byIdName(d.device);
+        const QString target = QFileInfo(d.device).canonicalFilePath();
+        for (const QSerialPortInfo& info : infos) {
+            if (info.systemLocation() != d.device && info.systemLocation() != target)
+                continue;
+            d.description = info.description();
+            d.serialNumber = info.serialNumber();
+            if (info.hasVendorIdentifier() && info.hasProductIdentifier())
+                d.vidPid = QStringLiteral("%1:%2")
+                               .arg(info.vendorIdentifier(), 4, 16, QLatin1Char('0'))
+                               .arg(info.productIdentifier(), 4, 16, QLatin1Char('0'));
+        }
+        ports.push_back(d);
+    }
+    return ports;
+}
+
+namespace {
+
+// A registry holding just the one device, so that the link's discovery probes it alone.
+// The value is named by its COM text: the device path is the serial layer's business,
+// and a path of any length must get through.
+void listOnly(MemoryRegistry& registry, const QString& device, ComPortNumbers& numbers)
+{
+    const QByteArray com = "COM" + QByteArray::number(numbers.numberFor(device));
+    registry.setString(clsRegistryAccess::HKEY_LOCAL_MACHINE, SerialCommSubKey, com, com);
+}
+
+} // namespace
+
+ProbeResult probeSerialPort(const QString& device)
+{
+    ComPortNumbers numbers;
+    MemoryRegistry registry;
+    listOnly(registry, device, numbers);
+    clsRegistryAccess access(registry);
+    QtSerialOps sio(numbers);
+    SystemClock clock;
+    NullBoardStatus status;
+    OperationState op;
+    ScriptedMessages quiet;
+    UsbLink link(sio, clock, quiet, access, status, op);
+    ProbeResult r;
+    r.board = link.find_usb_board();
+    if (!link.openFailures().empty())
+        r.failure = link.openFailures().front();
+    return r;
 }
 
 BoardConnection::BoardConnection(const BoardChoice& choice, MessageService& messages)
@@ -111,23 +172,26 @@ bool BoardConnection::connect()
     }
 
     QString device = m_choice.device;
-    int number = -1;
     if (m_choice.kind == BoardChoice::Kind::ComNumber) {
-        // The numbers the listing gives, so that --com means what `ports` showed.
+        // The numbers the listing gives at this moment, so that --com means what `ports`
+        // showed just now.
         SerialDeviceRegistry system(m_numbers);
         system.currentDevices();
-        number = m_choice.com;
-        device = m_numbers.devicePath(number);
-    } else {
-        number = m_numbers.numberFor(device);
+        device = m_numbers.devicePath(m_choice.com);
     }
-    if (!device.isEmpty()) {
-        m_registry.setString(clsRegistryAccess::HKEY_LOCAL_MACHINE, SerialCommSubKey,
-                             device.toLocal8Bit(), "COM" + QByteArray::number(number));
-    }
+    if (!device.isEmpty())
+        listOnly(m_registry, device, m_numbers);
     m_usb.ProbeVerbose = true;
     const bool found = m_usb.find_usb_board();
     m_usb.ProbeVerbose = false;
+    if (!found) {
+        for (const OpenFailure& f : m_usb.openFailures())
+            note(openFailureText(f));
+        if (device.isEmpty())
+            note(QStringLiteral("no serial port has COM number %1 now; `rq517-cli ports` lists "
+                                "them")
+                     .arg(m_choice.com));
+    }
     return found;
 }
 

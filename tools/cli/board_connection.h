@@ -36,8 +36,25 @@ void addBoardOptions(QCommandLineParser& parser);
 // Exactly one of --port, --com and --lpt; none with the reason in error otherwise.
 std::optional<BoardChoice> boardChoice(const QCommandLineParser& parser, QString* error);
 
-// The serial ports as the program lists them: COM number and device.
-std::vector<SerialPortEntry> listSerialPorts();
+// A serial port as the program lists it, with what the system tells about it.
+struct SerialPortDescription {
+    int com = -1;
+    QString device;      // as listed, e.g. /dev/ttyUSB0
+    QString byId;        // its /dev/serial/by-id name, empty when it has none
+    QString description; // the device's own product text
+    QString vidPid;      // USB vendor and product, "0403:6001"; empty when not USB
+    QString serialNumber;
+};
+
+// The serial ports as the program lists and numbers them at this moment.
+std::vector<SerialPortDescription> listSerialPorts();
+
+// Whether a board answers the probe on device; when it cannot even be opened, why.
+struct ProbeResult {
+    bool board = false;
+    OpenFailure failure; // problem None when the port opened
+};
+ProbeResult probeSerialPort(const QString& device);
 
 // The chosen board with the program's own links behind the dispatcher. The USB link only
 // ever sees the one port chosen, so its discovery probes exactly that port.
@@ -47,7 +64,8 @@ public:
     BoardConnection(const BoardConnection&) = delete;
     BoardConnection& operator=(const BoardConnection&) = delete;
 
-    // The board check; a missing board gets the program's own warning.
+    // The board check; a missing board gets the program's own warning, followed by one
+    // line with the reason when the port could not be opened.
     bool connect();
 
     Programmer& programmer() { return m_programmer; }

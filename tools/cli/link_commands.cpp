@@ -90,17 +90,45 @@ bool waitForEnter(int pager, int count)
 int runPorts(const QStringList& args)
 {
     QCommandLineParser p;
-    if (auto done = parseArguments(p, args, "ports",
-                                   "Lists the serial ports as the program numbers them: COM "
-                                   "number and device."))
+    p.addOption({"probe", "Send the board's probe to each port and say which one answers."});
+    if (auto done = parseArguments(
+            p, args, "ports [--probe]",
+            "Lists the serial ports, one line each, fields separated by tabs:\n"
+            "  COMn  device  by-id name  VID:PID  serial number  description  [probe]\n"
+            "('-' where the system tells nothing). COMn is the port's number in this\n"
+            "moment's listing, for --com; it can change when devices come and go, so\n"
+            "scripts had better name the port with --port and its /dev/serial/by-id name.\n"
+            "With --probe the last field is 'board', 'no board' or why the port cannot\n"
+            "be opened."))
         return *done;
     if (!p.positionalArguments().isEmpty()) {
-        note("usage: rq517-cli ports");
+        note("usage: rq517-cli ports [--probe]");
         return ExitUsage;
     }
-    for (const SerialPortEntry& e : listSerialPorts())
-        std::printf("%s\t%s\n", e.valueText.toLocal8Bit().constData(),
-                    e.devicePath.toLocal8Bit().constData());
+    auto field = [](const QString& s) {
+        // Tabs and line breaks would split the line; a missing field shows as '-'.
+        QString t = s.simplified();
+        return t.isEmpty() ? QStringLiteral("-") : t;
+    };
+    for (const SerialPortDescription& d : listSerialPorts()) {
+        QStringList fields{QStringLiteral("COM%1").arg(d.com),
+                           d.device,
+                           field(d.byId),
+                           field(d.vidPid),
+                           field(d.serialNumber),
+                           field(d.description)};
+        if (p.isSet("probe")) {
+            const ProbeResult r = probeSerialPort(d.device);
+            if (r.board)
+                fields << QStringLiteral("board");
+            else if (r.failure.problem != OpenProblem::None)
+                fields << openFailureText(r.failure);
+            else
+                fields << QStringLiteral("no board");
+        }
+        std::printf("%s\n", fields.join(QLatin1Char('\t')).toLocal8Bit().constData());
+    }
+    std::fflush(stdout);
     return ExitOk;
 }
 
