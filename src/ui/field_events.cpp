@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMouseEvent>
 
 namespace rq517 {
@@ -65,11 +66,17 @@ void FieldEvents::paste(const QString& text)
         m_field->insert(typed);
 }
 
-void FieldEvents::pasteFrom(QClipboard::Mode mode)
+void FieldEvents::pasteFrom(QClipboard::Mode mode, bool byKey)
 {
     if (m_field->isReadOnly())
         return;
     paste(QGuiApplication::clipboard()->text(mode));
+    // A paste by mouse has no key release to store it, and leaving the field would show the
+    // stored value again: it is checked and stored at once, as a released key would be.
+    if (!byKey && m_edited && m_handlers.keyRelease) {
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier);
+        m_handlers.keyRelease(&release);
+    }
 }
 
 void FieldEvents::showContextMenu(const QPoint& globalPos)
@@ -78,11 +85,17 @@ void FieldEvents::showContextMenu(const QPoint& globalPos)
     if (!menu)
         return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    // The menu's Paste takes the same path as Ctrl+V.
-    if (auto* pasteAction = menu->findChild<QAction*>("edit-paste")) {
-        disconnect(pasteAction, &QAction::triggered, nullptr, nullptr);
-        connect(pasteAction, &QAction::triggered, this,
-                [this] { pasteFrom(QClipboard::Clipboard); });
+    // The menu's Paste takes the same path as Ctrl+V: its action is the one connected to the
+    // field's own paste.
+    const QMetaMethod triggered = QMetaMethod::fromSignal(&QAction::triggered);
+    const QMetaObject* fieldMeta = m_field->metaObject();
+    const QMetaMethod fieldPaste = fieldMeta->method(fieldMeta->indexOfSlot("paste()"));
+    for (QAction* action : menu->actions()) {
+        if (disconnect(action, triggered, m_field, fieldPaste)) {
+            action->setObjectName("edit-paste");
+            connect(action, &QAction::triggered, this,
+                    [this] { pasteFrom(QClipboard::Clipboard, false); });
+        }
     }
     menu->popup(globalPos);
 }
@@ -90,7 +103,7 @@ void FieldEvents::showContextMenu(const QPoint& globalPos)
 bool FieldEvents::keyPress(QKeyEvent* key)
 {
     if (key->matches(QKeySequence::Paste)) {
-        pasteFrom(QClipboard::Clipboard);
+        pasteFrom(QClipboard::Clipboard, true);
         return true;
     }
     if (m_handlers.keyPress && m_handlers.keyPress(key))
@@ -141,7 +154,7 @@ bool FieldEvents::eventFilter(QObject* watched, QEvent* event)
         // The middle button pastes the selection on X11; it too takes the key rules.
         if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton &&
             QGuiApplication::clipboard()->supportsSelection()) {
-            pasteFrom(QClipboard::Selection);
+            pasteFrom(QClipboard::Selection, false);
             return true;
         }
         break;

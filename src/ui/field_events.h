@@ -50,7 +50,7 @@ protected:
 private:
     FieldEvents(QLineEdit* field, Handlers handlers);
     bool keyPress(QKeyEvent* key);
-    void pasteFrom(QClipboard::Mode mode);
+    void pasteFrom(QClipboard::Mode mode, bool byKey);
     void showContextMenu(const QPoint& globalPos);
 
     QLineEdit* m_field;

@@ -58,6 +58,17 @@ const QColor Teal(0, 128, 128);
 const QColor LightGrey(224, 224, 224);
 const QColor ModeLit(255, 255, 192);
 
+// The selected mode decides whether the space bar writes a pager: it is shown lit, with a
+// dot in its circle; the other one in the plain teal of the strip, its circle empty.
+void showModeOption(QRadioButton* option, bool selected)
+{
+    const QColor background = selected ? ModeLit : Teal;
+    QPalette pal = surfacePalette(background, selected ? Qt::black : Qt::white);
+    pal.setColor(QPalette::Base, background);
+    option->setPalette(pal);
+    option->setAutoFillBackground(true);
+}
+
 } // namespace
 
 void Form1::buildTabStrip()
@@ -107,12 +118,8 @@ void Form1::buildTabStrip()
     m_writeOpt->setGeometry(twipsRect(write.x(), write.y(), write.width(), write.height()));
     for (QRadioButton* opt : {m_modifyOpt, m_writeOpt}) {
         opt->setFont(modeFont);
-        // The selected mode decides whether the space bar writes a pager: it is shown lit,
-        // the other one in the plain teal of the strip.
-        connect(opt, &QRadioButton::toggled, opt, [opt](bool on) {
-            setPaletteColors(opt, on ? ModeLit : Teal, on ? Qt::black : Qt::white);
-        });
-        setPaletteColors(opt, Teal, Qt::white);
+        connect(opt, &QRadioButton::toggled, opt, [opt](bool on) { showModeOption(opt, on); });
+        showModeOption(opt, false);
     }
     m_modifyOpt->setChecked(true);
     connect(m_modifyOpt, &QRadioButton::toggled, this,

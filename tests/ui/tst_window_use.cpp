@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -133,6 +134,7 @@ private slots:
     void keysThatChangeNothingKeepThePhrase();
     void pasteTakesTheKeyRules_data();
     void pasteTakesTheKeyRules();
+    void contextMenuPasteTakesTheKeyRules();
     void openOfAMissingNameWarnsThenAsksAgain();
     void disabledControlsLookDisabled_data();
     void disabledControlsLookDisabled();
@@ -322,6 +324,32 @@ void TestWindowUse::pasteTakesTheKeyRules()
     QCOMPARE(field->text(), shown);
     QCOMPARE(form.state().image, expected);
     QCOMPARE(f.messages.texts(), QStringList());
+}
+
+// The field's own menu pastes the same way as Ctrl+V.
+void TestWindowUse::contextMenuPasteTakesTheKeyRules()
+{
+    WindowFixture f;
+    Form1& form = f.start();
+    QVERIFY(f.showActive());
+    form.selectTab(AlertPage);
+    auto* field = f.child<QLineEdit>("txtControl_0");
+    field->setFocus();
+    QApplication::clipboard()->setText("abc");
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(2, 2),
+                                field->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(field, &menuEvent);
+    QMenu* menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+    auto* pasteAction = menu->findChild<QAction*>("edit-paste");
+    QVERIFY(pasteAction);
+    pasteAction->trigger();
+    menu->close();
+    QCOMPARE(field->text(), QString("AB"));
+    // No key is released after a paste by mouse: it is stored at once.
+    QCOMPARE(int(form.state().image[0x26]), 0xAB);
+    form.focusTabBack();
+    QCOMPARE(field->text(), QString("AB"));
 }
 
 // ---- the Open dialog
