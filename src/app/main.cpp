@@ -6,9 +6,12 @@
 #include "ui/qt_messages.h"
 
 #include <QApplication>
+#include <csignal>
 
 int main(int argc, char** argv)
 {
+    // A write past the file-size limit then fails with its error instead of killing us.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     const rq517::PortType portType =
         QString(RQ517_PORT_TYPE) == "LPT" ? rq517::PortType::LPT : rq517::PortType::USB;
