@@ -184,9 +184,9 @@ void TestCliTransfers::boardFaults()
     const QByteArray before = fileBytes(file);
     BoardSim board({"--load", file, "--fault", fault});
     QVERIFY(board.started());
-    const QStringList args = command == "read"
-                                 ? QStringList{"read", "--port", board.port(), "-o", file}
-                                 : QStringList{command, "--port", board.port(), file};
+    const QStringList args =
+        command == "read" ? QStringList{"read", "--port", board.port(), "-o", file, "--force"}
+                          : QStringList{command, "--port", board.port(), file};
     const CliRun r = runCli(args);
     QVERIFY(!r.crashed);
     QCOMPARE(r.exitCode, 1);
