@@ -118,14 +118,6 @@ bool closeChecked(int fd, int* err)
     return true;
 }
 
-// The mode a new file gets from this process's umask.
-mode_t newFileMode()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 enum class Replace { Done, Failed, NotHere };
 
 // Writes content to a new temporary file beside target and renames it over target. NotHere
@@ -172,8 +164,9 @@ Replace replaceThroughTemporary(const QByteArray& target, const struct stat* old
             notHere = err == EPERM;
         }
     }
-    // After the owner: a change of owner clears the set-id bits.
-    if (ok && ::fchmod(fd, old ? (old->st_mode & 07777) : newFileMode()) != 0) {
+    // After the owner: a change of owner clears the set-id bits. A new file keeps the mode
+    // the umask gave it.
+    if (ok && old && ::fchmod(fd, old->st_mode & 07777) != 0) {
         err = errno;
         ok = false;
     }
