@@ -568,6 +568,8 @@ void TestTableFile::saveFailureLeavesTheOldFile()
                 limitFileSize(100);
         },
         [&](QString* why) { return writeTableFile(path, img, 2, 3, why); });
+    if (r.status == 3)
+        QSKIP("this machine does not let the test act as another user or set a limit");
     QCOMPARE(r.status, saved ? 0 : 1);
     QCOMPARE(r.text, reason);
     QCOMPARE(bytesOf(path), saved ? serializeTable(img, 2, 3) : old);

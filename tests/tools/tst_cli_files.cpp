@@ -584,6 +584,9 @@ void TestCliFiles::failedSaveLeavesTheFile()
         if (::signal(SIGXFSZ, SIG_DFL) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
             ::_exit(3);
     });
+    // The program never exits with 3: that is the child failing to set the case up.
+    if (r.exitCode == 3)
+        QSKIP("this machine does not let the test act as another user or set a limit");
     QVERIFY2(!r.crashed, r.err.constData());
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.err.count('\n'), 1);
