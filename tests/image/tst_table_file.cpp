@@ -164,12 +164,19 @@ void TestTableFile::failedSaveKeepsTheOldFile()
     QVERIFY(writeTableFile(path, oldImg, 3, 1));
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
     why.clear();
-    QVERIFY(!writeTableFile(path, DefaultImage(), 3, 1, &why));
+    // A folder that takes no new files: no new file in it, but an existing one is written in
+    // place.
+    QVERIFY(!writeTableFile(dir.filePath("new.tbl"), DefaultImage(), 3, 1, &why));
     QVERIFY(!why.isEmpty());
+    QVERIFY(!QFile::exists(dir.filePath("new.tbl")));
+    const auto old = readTableFile(path);
+    QVERIFY(old);
+    QVERIFY(old->image == oldImg);
+    QVERIFY2(writeTableFile(path, DefaultImage(), 3, 1, &why), qPrintable(why));
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const auto t = readTableFile(path);
     QVERIFY(t);
-    QVERIFY(t->image == oldImg);
+    QVERIFY(t->image == DefaultImage());
 }
 
 void TestTableFile::randomFilesNeverCrash()

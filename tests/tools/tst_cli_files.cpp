@@ -563,8 +563,8 @@ void TestCliFiles::failedSaveLeavesTheFile()
     QFETCH(QString, cause);
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
-    if (cause == "readonly" && ::geteuid() != 0)
-        QSKIP("needs root to act as another user");
+    // Root ignores a read-only mode: as root, the program runs as another user.
+    const bool root = ::geteuid() == 0;
     const QString path = m_dir->filePath("t.tbl");
     QCOMPARE(runCli({"new", path}).exitCode, 0);
     const QByteArray before = fileBytes(path);
@@ -576,7 +576,8 @@ void TestCliFiles::failedSaveLeavesTheFile()
 
     const CliRun r = runCliBytes(withPath(arguments, native(path)), [&] {
         if (cause == "readonly") {
-            becomeNobody();
+            if (root)
+                becomeNobody();
             return;
         }
         // The program itself must ignore the signal an over-limit write raises.
