@@ -7,10 +7,13 @@
 #include "ui/window_arguments.h"
 
 #include <QApplication>
+#include <csignal>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
+    // A write past the file-size limit then fails with its error instead of killing us.
+    std::signal(SIGXFSZ, SIG_IGN);
     const rq517::PortType portType =
         QString(RQ517_PORT_TYPE) == "LPT" ? rq517::PortType::LPT : rq517::PortType::USB;
     const QString name = rq517::windowProgramName(portType);

@@ -1,10 +1,9 @@
 #include "image/table_file.h"
 
 #include "image/band_defaults.h"
+#include "image/safe_file.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 namespace rq517 {
 
@@ -16,6 +15,11 @@ std::optional<TableContent> parseTable(const QByteArray& bytes, TableError* erro
 {
     if (error)
         *error = TableError::None;
+    if (bytes.size() < MinTableSize) {
+        if (error)
+            *error = TableError::TooShort;
+        return std::nullopt;
+    }
     TableContent t;
     const int cells = int(std::min<qsizetype>(bytes.size(), PagerImage::Size));
     for (int i = 0; i < cells; ++i)
@@ -34,22 +38,32 @@ std::optional<TableContent> parseTable(const QByteArray& bytes, TableError* erro
     return t;
 }
 
-std::optional<TableContent> readTableFile(const QString& path, TableError* error)
+std::optional<TableContent> readTableFile(const QString& path, TableError* error, QString* reason)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = TableError::CannotOpen;
-        return std::nullopt;
-    }
+    return readTableFileNative(QFile::encodeName(path), error, reason);
+}
+
+std::optional<TableContent> readTableFileNative(const QByteArray& path, TableError* error,
+                                                QString* reason)
+{
+    FileReadError readError = FileReadError::None;
     // Only the first 258 bytes belong to the table; anything after them is ignored.
-    const QByteArray bytes = f.read(TableSize);
-    if (f.error() != QFileDevice::NoError) {
+    const auto bytes = readFileHead(path, TableSize, &readError, reason);
+    if (!bytes) {
         if (error)
-            *error = TableError::CannotOpen;
+            *error = readError == FileReadError::NotRegular ? TableError::NotRegular
+                                                            : TableError::CannotOpen;
         return std::nullopt;
     }
-    return parseTable(bytes, error);
+    TableError e = TableError::None;
+    auto content = parseTable(*bytes, &e);
+    if (error)
+        *error = e;
+    if (!content && reason)
+        *reason = e == TableError::TooShort
+                      ? QStringLiteral("shorter than 256 bytes (%1)").arg(bytes->size())
+                      : QStringLiteral("range byte above 4");
+    return content;
 }
 
 QByteArray serializeTable(const PagerImage& image, quint8 rangeIndex, quint8 multiplier)
@@ -63,36 +77,13 @@ QByteArray serializeTable(const PagerImage& image, quint8 rangeIndex, quint8 mul
 bool writeTableFile(const QString& path, const PagerImage& image, quint8 rangeIndex,
                     quint8 multiplier, QString* errorText)
 {
-    QByteArray content = serializeTable(image, rangeIndex, multiplier);
+    return writeTableFileNative(QFile::encodeName(path), image, rangeIndex, multiplier, errorText);
+}
 
-    // An existing longer file keeps whatever follows the table.
-    QFile old(path);
-    if (old.exists() && QFileInfo(path).size() > TableSize) {
-        if (!old.open(QIODevice::ReadOnly)) {
-            if (errorText)
-                *errorText = old.errorString();
-            return false;
-        }
-        old.seek(TableSize);
-        const QByteArray tail = old.readAll();
-        if (old.error() != QFileDevice::NoError) {
-            if (errorText)
-                *errorText = old.errorString();
-            return false;
-        }
-        content.append(tail);
-    }
-
-    QSaveFile out(path);
-    // In a folder that takes no new files, an existing writable file is still written in
-    // place.
-    out.setDirectWriteFallback(true);
-    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit()) {
-        if (errorText)
-            *errorText = out.errorString();
-        return false;
-    }
-    return true;
+bool writeTableFileNative(const QByteArray& path, const PagerImage& image, quint8 rangeIndex,
+                          quint8 multiplier, QString* errorText)
+{
+    return replaceFileHead(path, serializeTable(image, rangeIndex, multiplier), errorText);
 }
 
 void applyTableContent(PagerState& state, const TableContent& content)

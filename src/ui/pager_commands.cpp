@@ -98,14 +98,28 @@ bool PagerCommands::loadTable(const QString& path)
 {
     // The whole file is read and checked before anything is replaced.
     TableError error = TableError::None;
-    const auto content = readTableFile(path, &error);
+    QString reason;
+    const auto content = readTableFile(path, &error, &reason);
     if (!content) {
         if (m_quietLoad)
             return false;
         // Nothing was replaced; say so rather than leave the user guessing.
-        const QString why = error == TableError::BadRange
-                                ? QStringLiteral("Its range byte is not one of 0 to 4.")
-                                : QStringLiteral("It can not be read.");
+        QString why;
+        switch (error) {
+        case TableError::BadRange:
+            why = QStringLiteral("Its range byte is not one of 0 to 4.");
+            break;
+        case TableError::NotRegular:
+            why = QStringLiteral("It is not a regular file.");
+            break;
+        case TableError::TooShort:
+            why = QStringLiteral("It is shorter than a table (256 bytes).");
+            break;
+        case TableError::CannotOpen:
+        case TableError::None:
+            why = "It can not be read: " + reason;
+            break;
+        }
         m_messages.message("This file can not be opened!\n" + path + "\n" + why, MsgIcon::Warning);
         return false;
     }

@@ -6,6 +6,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The built rq517-cli and rq517-boardsim, found through RQ517_BUILD_DIR.
 QString cliPath();
@@ -14,12 +15,22 @@ QString boardsimPath();
 struct CliRun {
     int exitCode = -1;
     bool crashed = false;
+    bool timedOut = false;
     QByteArray out;
     QByteArray err;
 };
 
 CliRun runCli(const QStringList& args, const QByteArray& input = {},
               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
+
+// rq517-cli with arguments as bytes, for names that are not UTF-8. inChild runs in the
+// forked child before the program starts (a resource limit, another user); it calls _exit(3)
+// when it cannot set that up. The program is killed after timeoutMs.
+CliRun runCliBytes(const QList<QByteArray>& args, const std::function<void()>& inChild = {},
+                   int timeoutMs = 60000);
+
+// Drops to the unprivileged user nobody (uid and gid 65534); for use in inChild.
+void becomeNobody();
 
 // `show FILE --json` parsed; an empty object when it failed.
 QJsonObject showJson(const QString& file);

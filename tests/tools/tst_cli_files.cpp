@@ -6,6 +6,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 class TestCliFiles : public QObject {
     Q_OBJECT
 
@@ -29,6 +36,14 @@ private slots:
     void missingFileFails();
     void helpOnEveryCommand_data();
     void helpOnEveryCommand();
+
+    void refusesWhatIsNotATable_data();
+    void refusesWhatIsNotATable();
+    void failedSaveLeavesTheFile_data();
+    void failedSaveLeavesTheFile();
+    void saveKeepsLinksAndOwner();
+    void namesKeepTheirBytes();
+    void namesAreEscapedInMessages();
 
 private:
     QString newFile(const QString& name);
@@ -430,6 +445,221 @@ void TestCliFiles::helpOnEveryCommand()
     const CliRun r = runCli({command, "--help"});
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.out.startsWith("Usage: rq517-cli " + command.toUtf8()), r.out.constData());
+}
+
+namespace {
+
+QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+struct stat lstatOf(const QByteArray& path)
+{
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0)
+        st.st_mode = 0;
+    return st;
+}
+
+// The names in a folder as the folder holds them (bytes, not text).
+QList<QByteArray> namesIn(const QString& folder)
+{
+    QList<QByteArray> names;
+    if (DIR* d = ::opendir(native(folder).constData())) {
+        while (const dirent* e = ::readdir(d)) {
+            const QByteArray name(e->d_name);
+            if (name != "." && name != "..")
+                names << name;
+        }
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+QList<QByteArray> withPath(const QStringList& args, const QByteArray& path)
+{
+    QList<QByteArray> out;
+    for (const QString& a : args)
+        out << (a == "@" ? path : a.toUtf8());
+    return out;
+}
+
+} // namespace
+
+void TestCliFiles::refusesWhatIsNotATable_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QStringList>("arguments"); // @ stands for the file
+    QTest::addColumn<QString>("message");
+    const QStringList set{"set", "@", "capcode1=4242"};
+    const QStringList renew{"new", "@", "--force"};
+    const QString notRegular = "t.tbl: not a regular file";
+    const QString notSaved = "t.tbl: not saved (not a regular file)";
+    QTest::newRow("show FIFO") << "fifo" << QStringList{"show", "@"} << notRegular;
+    QTest::newRow("set FIFO") << "fifo" << set << notRegular;
+    QTest::newRow("new --force FIFO") << "fifo" << renew << notSaved;
+    QTest::newRow("set device node") << "device" << set << notRegular;
+    QTest::newRow("new --force device node") << "device" << renew << notSaved;
+    QTest::newRow("show empty file") << "0" << QStringList{"show", "@"}
+                                     << "t.tbl: not a table file (shorter than 256 bytes (0))";
+    QTest::newRow("set 255-byte file")
+        << "255" << set << "t.tbl: not a table file (shorter than 256 bytes (255))";
+}
+
+void TestCliFiles::refusesWhatIsNotATable()
+{
+    QFETCH(QString, target);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const QByteArray path = native(m_dir->filePath("t.tbl"));
+    QByteArray content;
+    if (target == "fifo") {
+        QVERIFY(::mkfifo(path.constData(), 0644) == 0);
+    } else if (target == "device") {
+        // A node of the same device as /dev/null.
+        if (::mknod(path.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP(qPrintable("cannot make a device node here: " +
+                             QString::fromLocal8Bit(std::strerror(errno))));
+    } else {
+        content = QByteArray(target.toInt(), '\x01');
+        QFile f(m_dir->filePath("t.tbl"));
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(content) == content.size());
+    }
+    const struct stat before = lstatOf(path);
+
+    // A load that blocked on the FIFO would run into the time-out.
+    const CliRun r = runCliBytes(withPath(arguments, path), {}, 10000);
+    QVERIFY(!r.timedOut);
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err.count('\n'), 1);
+    QVERIFY2(QString::fromUtf8(r.err).contains(message), r.err.constData());
+    const struct stat after = lstatOf(path);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_rdev, before.st_rdev);
+    if (S_ISREG(after.st_mode))
+        QCOMPARE(fileBytes(m_dir->filePath("t.tbl")), content);
+    QCOMPARE(namesIn(m_dir->path()), QList<QByteArray>{"t.tbl"});
+}
+
+void TestCliFiles::failedSaveLeavesTheFile_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    const QStringList set{"set", "@", "capcode1=4242"};
+    const QStringList renew{"new", "@", "--force"};
+    const QString tooLarge = "not saved (" + QString::fromLocal8Bit(std::strerror(EFBIG)) + ")";
+    const QString denied = "not saved (" + QString::fromLocal8Bit(std::strerror(EACCES)) + ")";
+    QTest::newRow("set past the file-size limit") << "limit" << set << tooLarge;
+    QTest::newRow("new past the file-size limit") << "limit" << renew << tooLarge;
+    QTest::newRow("set on a read-only file") << "readonly" << set << denied;
+    QTest::newRow("new on a read-only file") << "readonly" << renew << denied;
+}
+
+void TestCliFiles::failedSaveLeavesTheFile()
+{
+    QFETCH(QString, cause);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    // Root ignores a read-only mode: as root, the program runs as another user.
+    const bool root = ::geteuid() == 0;
+    const QString path = m_dir->filePath("t.tbl");
+    QCOMPARE(runCli({"new", path}).exitCode, 0);
+    const QByteArray before = fileBytes(path);
+    if (cause == "readonly") {
+        // Root's read-only file, in a folder the other user may write: it must stay.
+        QVERIFY(::chmod(native(m_dir->path()).constData(), 0777) == 0);
+        QVERIFY(::chmod(native(path).constData(), 0444) == 0);
+    }
+
+    const CliRun r = runCliBytes(withPath(arguments, native(path)), [&] {
+        if (cause == "readonly") {
+            if (root)
+                becomeNobody();
+            return;
+        }
+        // The program itself must ignore the signal an over-limit write raises.
+        const rlimit limit{100, 100};
+        if (::signal(SIGXFSZ, SIG_DFL) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ::_exit(3);
+    });
+    // The program never exits with 3: that is the child failing to set the case up.
+    if (r.exitCode == 3)
+        QSKIP("this machine does not let the test act as another user or set a limit");
+    QVERIFY2(!r.crashed, r.err.constData());
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err.count('\n'), 1);
+    QVERIFY2(QString::fromUtf8(r.err).contains("t.tbl: " + message), r.err.constData());
+    QCOMPARE(fileBytes(path), before);
+    QCOMPARE(namesIn(m_dir->path()), QList<QByteArray>{"t.tbl"});
+}
+
+void TestCliFiles::saveKeepsLinksAndOwner()
+{
+    const QString path = newFile("a.tbl");
+    QVERIFY(QFile::link("a.tbl", m_dir->filePath("sym.tbl")));
+    QVERIFY(::link(native(path).constData(), native(m_dir->filePath("hard.tbl")).constData()) == 0);
+    QVERIFY(::chmod(native(path).constData(), 0640) == 0);
+    const bool root = ::geteuid() == 0;
+    if (root)
+        QVERIFY(::chown(native(path).constData(), 65534, 65534) == 0);
+    const struct stat before = lstatOf(native(path));
+
+    QCOMPARE(runCli({"set", m_dir->filePath("sym.tbl"), "capcode1=4242"}).exitCode, 0);
+    QCOMPARE(showJson(m_dir->filePath("hard.tbl")).value("capcode1").toString(),
+             QString("0004242"));
+    QVERIFY(S_ISLNK(lstatOf(native(m_dir->filePath("sym.tbl"))).st_mode));
+    const struct stat after = lstatOf(native(path));
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+
+    // Through its only name the file is replaced, and still keeps its owner and mode.
+    QVERIFY(QFile::remove(m_dir->filePath("hard.tbl")));
+    QCOMPARE(runCli({"set", path, "capcode1=4343"}).exitCode, 0);
+    QCOMPARE(showJson(path).value("capcode1").toString(), QString("0004343"));
+    const struct stat replaced = lstatOf(native(path));
+    QCOMPARE(replaced.st_mode, before.st_mode);
+    QCOMPARE(replaced.st_uid, before.st_uid);
+    QCOMPARE(replaced.st_gid, before.st_gid);
+}
+
+void TestCliFiles::namesKeepTheirBytes()
+{
+    // "café.tbl" in Latin-1: not UTF-8.
+    const QByteArray name("caf\xE9.tbl");
+    const QByteArray path = native(m_dir->path()) + '/' + name;
+    // Qt cannot name this file to remove it with its folder.
+    const auto removeIt = qScopeGuard([&] { ::unlink(path.constData()); });
+    CliRun r = runCliBytes({"new", path});
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QCOMPARE(namesIn(m_dir->path()), QList<QByteArray>{name});
+    r = runCliBytes({"set", path, "capcode1=4242"});
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    r = runCliBytes({"show", path});
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QVERIFY(r.out.contains("capcode1=0004242"));
+    QCOMPARE(namesIn(m_dir->path()), QList<QByteArray>{name});
+}
+
+void TestCliFiles::namesAreEscapedInMessages()
+{
+    const QByteArray dir = native(m_dir->path());
+    const CliRun missing = runCliBytes({"show", dir + "/a\x1B[2Jb\x07\xE9.tbl"});
+    QCOMPARE(missing.exitCode, 1);
+    QVERIFY2(missing.err.contains("/a\\x1B[2Jb\\x07\\xE9.tbl: cannot open ("),
+             missing.err.constData());
+    QVERIFY(!missing.err.contains('\x1B'));
+    QVERIFY(!missing.err.contains('\x07'));
+
+    const QByteArray existing = dir + "/n\x0A.tbl";
+    QCOMPARE(runCliBytes({"new", existing}).exitCode, 0);
+    const CliRun again = runCliBytes({"new", existing});
+    QCOMPARE(again.exitCode, 1);
+    QCOMPARE(again.err, "rq517-cli: " + dir + "/n\\x0A.tbl exists; add --force to replace it\n");
 }
 
 QTEST_GUILESS_MAIN(TestCliFiles)

@@ -10,6 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+#include <unistd.h>
+
 class TestCliTransfers : public QObject {
     Q_OBJECT
 
@@ -37,6 +42,10 @@ private slots:
     void seriesResumesAfterFailure();
     void seriesStopsAtLastCapcode();
     void seriesStoppedByUser();
+    void seriesStopsWhenItCannotSave();
+    void readOntoAFileNeedsForce();
+    void writeRefusesShortFile_data();
+    void writeRefusesShortFile();
 
 private:
     QString makeFile(const QString& name, const QStringList& assignments = {});
@@ -137,7 +146,7 @@ void TestCliTransfers::readHangupKeepsOutput()
     // The probe's 17 bytes go through, then the board is gone in the first read block.
     BoardSim board({"--fault", "hangup-after=100"});
     QVERIFY(board.started());
-    const CliRun r = runCli({"read", "--port", board.port(), "-o", out});
+    const CliRun r = runCli({"read", "--port", board.port(), "-o", out, "--force"});
     QVERIFY(!r.crashed);
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.contains("Read error!"), r.err.constData());
@@ -184,9 +193,9 @@ void TestCliTransfers::boardFaults()
     const QByteArray before = fileBytes(file);
     BoardSim board({"--load", file, "--fault", fault});
     QVERIFY(board.started());
-    const QStringList args = command == "read"
-                                 ? QStringList{"read", "--port", board.port(), "-o", file}
-                                 : QStringList{command, "--port", board.port(), file};
+    const QStringList args =
+        command == "read" ? QStringList{"read", "--port", board.port(), "-o", file, "--force"}
+                          : QStringList{command, "--port", board.port(), file};
     const CliRun r = runCli(args);
     QVERIFY(!r.crashed);
     QCOMPARE(r.exitCode, 1);
@@ -444,6 +453,81 @@ void TestCliTransfers::seriesStoppedByUser()
     QCOMPARE(r.exitCode, 1);
     QVERIFY(r.err.contains("series stopped after 1 of 5 pagers"));
     QCOMPARE(showJson(file).value("capcode2").toString(), QString("0000011"));
+}
+
+void TestCliTransfers::seriesStopsWhenItCannotSave()
+{
+    const QString file = makeFile("s.tbl", {"capcode1=2000"});
+    const QByteArray before = fileBytes(file);
+    BoardSim board;
+    QVERIFY(board.started());
+    // Past this size limit no new table can be written, so the advanced capcode cannot be
+    // kept; the next pager would get the same one.
+    const CliRun r = runCliBytes({"series", "--port", board.port().toUtf8(),
+                                  QFile::encodeName(file), "--count", "3", "--first", "--no-wait"},
+                                 [] {
+                                     const rlimit limit{100, 100};
+                                     if (::signal(SIGXFSZ, SIG_DFL) == SIG_ERR ||
+                                         ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                                         ::_exit(3);
+                                 });
+    QVERIFY2(!r.crashed, r.err.constData());
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("series stopped after 1 of 3 pagers: the advanced capcodes were not "
+                            "saved; "),
+             r.err.constData());
+    QVERIFY(r.err.contains("s.tbl: not saved (" + QByteArray(std::strerror(EFBIG)) + ")"));
+    QCOMPARE(r.err.count(" 1st capcode : "), 1);
+    QVERIFY(!r.err.contains("written."));
+    QCOMPARE(fileBytes(file), before);
+}
+
+void TestCliTransfers::readOntoAFileNeedsForce()
+{
+    const QString source = makeFile("src.tbl", {"capcode2=31"});
+    BoardSim board({"--load", source});
+    QVERIFY(board.started());
+    const QString out = m_dir->filePath("out.tbl");
+    QFile f(out);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write("keep me") == 7);
+    f.close();
+
+    const CliRun refused = runCli({"read", "--port", board.port(), "-o", out});
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.err.contains("out.tbl exists; add --force to replace it"),
+             refused.err.constData());
+    QVERIFY(!refused.err.contains("Read success!"));
+    QCOMPARE(fileBytes(out), QByteArray("keep me"));
+
+    const CliRun forced = runCli({"read", "--port", board.port(), "-o", out, "--force"});
+    QVERIFY2(forced.exitCode == 0, forced.err.constData());
+    QCOMPARE(fileBytes(out).left(256), fileBytes(source).left(256));
+}
+
+void TestCliTransfers::writeRefusesShortFile_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("empty") << 0;
+    QTest::newRow("255 bytes") << 255;
+}
+
+void TestCliTransfers::writeRefusesShortFile()
+{
+    QFETCH(int, size);
+    const QString file = m_dir->filePath("short.tbl");
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(QByteArray(size, '\0')) == size);
+    f.close();
+    const QString mem = m_dir->filePath("mem.bin");
+    BoardSim board({"--save", mem});
+    QVERIFY(board.started());
+    const CliRun r = runCli({"write", "--port", board.port(), file});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("short.tbl: not a table file (shorter than 256 bytes"),
+             r.err.constData());
+    QVERIFY(!r.err.contains("Verify Success!"));
+    // The board saves its memory after every write: none happened.
+    QVERIFY(!QFile::exists(mem));
 }
 
 QTEST_GUILESS_MAIN(TestCliTransfers)

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace rq517;
 using rq517::testing::ProgramFixture;
 
@@ -123,6 +125,7 @@ private slots:
     void unusableDefaultTableIsSkippedQuietly();
     void missingFileIsReported();
     void failedSaveWarns();
+    void fifoIsNeitherOpenedNorReplaced();
     void defaultTableAtStartUp();
 };
 
@@ -636,6 +639,9 @@ void TestCommands::unusableFileReplacesNothing_data()
     QByteArray badRange = tableBytes(ProgramFixture::pattern(8), 3, 1);
     badRange[256] = 5;
     QTest::newRow("range byte 5") << badRange << "Its range byte is not one of 0 to 4.";
+    QTest::newRow("empty") << QByteArray() << "It is shorter than a table (256 bytes).";
+    QTest::newRow("255 bytes") << tableBytes(ProgramFixture::pattern(8), 3, 1).left(255)
+                               << "It is shorter than a table (256 bytes).";
 }
 
 void TestCommands::unusableFileReplacesNothing()
@@ -721,6 +727,36 @@ void TestCommands::failedSaveWarns()
     QVERIFY(f.messages.texts().first().startsWith("This file can not be saved!\n" + path + "\n"));
     QCOMPARE(f.messages.shown().front().icon, MsgIcon::Warning);
     QVERIFY(!QFile::exists(path));
+    QCOMPARE(form.windowTitle(), caption);
+}
+
+// Neither Open nor Save As touches a FIFO: no hang waiting for a writer, no file in its
+// place.
+void TestCommands::fifoIsNeitherOpenedNorReplaced()
+{
+    ProgramFixture f;
+    Form1& form = f.start();
+    const QString caption = form.windowTitle();
+    const PagerImage before = f.state().image;
+    const QString path = f.appFolder.filePath("pipe.tbl");
+    QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0644) == 0);
+
+    f.messages.queueFileName(path);
+    f.program->commands().open();
+    QCOMPARE(f.messages.texts(),
+             QStringList{"This file can not be opened!\n" + path + "\nIt is not a regular file."});
+    QCOMPARE(f.state().image, before);
+
+    f.messages.clear();
+    f.messages.queueFileName(path);
+    f.messages.queueAnswer(MsgAnswer::Yes);
+    f.program->commands().saveAs();
+    QCOMPARE(f.messages.texts().value(1),
+             "This file can not be saved!\n" + path + "\nnot a regular file");
+    QCOMPARE(f.messages.shown().back().icon, MsgIcon::Warning);
+    struct stat st;
+    QVERIFY(::lstat(QFile::encodeName(path).constData(), &st) == 0);
+    QVERIFY(S_ISFIFO(st.st_mode));
     QCOMPARE(form.windowTitle(), caption);
 }
 

@@ -1,5 +1,7 @@
 #include "edit_session.h"
 
+#include "native_names.h"
+
 #include "editor/frequency.h"
 #include "editor/timers.h"
 
@@ -20,13 +22,9 @@ EditSession::EditSession(MessageService& m)
 
 bool EditSession::open(const QString& path, QString* error)
 {
-    TableError e = TableError::None;
-    const auto content = readTableFile(path, &e);
-    if (!content) {
-        if (error)
-            *error = tableErrorText(path, e);
+    const auto content = readTable(path, error);
+    if (!content)
         return false;
-    }
     load(*content);
     return true;
 }
@@ -56,30 +54,56 @@ void EditSession::reload()
 
 bool EditSession::save(const QString& path, QString* error) const
 {
-    return writeTableFile(path, state.image, quint8(qMax(state.rangeIndex, 0)), state.PllMultiplier,
-                          error);
+    return saveTable(path, state.image, quint8(qMax(state.rangeIndex, 0)), state.PllMultiplier,
+                     error);
 }
 
 std::optional<PagerState> openWithoutReload(const QString& path, QString* error)
 {
-    TableError e = TableError::None;
-    const auto content = readTableFile(path, &e);
-    if (!content) {
-        if (error)
-            *error = tableErrorText(path, e);
+    const auto content = readTable(path, error);
+    if (!content)
         return std::nullopt;
-    }
     PagerState s = load_defaults_state();
     applyTableContent(s, *content);
     read_pll(s);
     return s;
 }
 
-QString tableErrorText(const QString& path, TableError error)
+std::optional<TableContent> readTable(const QString& path, QString* error)
 {
-    if (error == TableError::BadRange)
-        return path + ": not a table file (range byte above 4)";
-    return path + ": cannot open";
+    TableError e = TableError::None;
+    QString reason;
+    auto content = readTableFileNative(nativeName(path), &e, &reason);
+    if (!content && error)
+        *error = tableErrorText(path, e, reason);
+    return content;
+}
+
+QString tableErrorText(const QString& path, TableError error, const QString& reason)
+{
+    const QString name = shownName(path);
+    switch (error) {
+    case TableError::BadRange:
+    case TableError::TooShort:
+        return name + ": not a table file (" + reason + ")";
+    case TableError::NotRegular:
+        return name + ": " + reason;
+    case TableError::CannotOpen:
+    case TableError::None:
+        break;
+    }
+    return name + ": cannot open (" + reason + ")";
+}
+
+bool saveTable(const QString& path, const PagerImage& image, quint8 rangeIndex, quint8 multiplier,
+               QString* error)
+{
+    QString reason;
+    if (writeTableFileNative(nativeName(path), image, rangeIndex, multiplier, &reason))
+        return true;
+    if (error)
+        *error = shownName(path) + ": not saved (" + reason + ")";
+    return false;
 }
 
 } // namespace rq517::cli

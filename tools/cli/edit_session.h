@@ -43,7 +43,8 @@ public:
     EditSession(const EditSession&) = delete;
     EditSession& operator=(const EditSession&) = delete;
 
-    // Open of a table file; false with the reason in error when it cannot be read.
+    // Open of a table file named by a command-line argument (see nativeName); false with
+    // the reason in error when it cannot be read.
     bool open(const QString& path, QString* error);
     // The same for content already read.
     void load(const TableContent& content);
@@ -68,7 +69,14 @@ public:
 // the range and multiplier, the channel step from the words. For showing a file.
 std::optional<PagerState> openWithoutReload(const QString& path, QString* error);
 
+// A table file named by a command-line argument, read or refused with the note to print.
+std::optional<TableContent> readTable(const QString& path, QString* error);
+
 // The text of a table-file failure, for the command line's own note.
-QString tableErrorText(const QString& path, TableError error);
+QString tableErrorText(const QString& path, TableError error, const QString& reason);
+
+// Saves a table file named by a command-line argument; error gets the note to print.
+bool saveTable(const QString& path, const PagerImage& image, quint8 rangeIndex, quint8 multiplier,
+               QString* error);
 
 } // namespace rq517::cli

@@ -1,13 +1,14 @@
 // show, new, set: table files edited with the window's own rules.
 #include "commands.h"
 #include "edit_session.h"
+#include "native_names.h"
 #include "settings_catalogue.h"
 #include "terminal_output.h"
 
 #include "editor/frequency.h"
 #include "image/band_defaults.h"
+#include "image/safe_file.h"
 
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -133,14 +134,14 @@ int runNew(const QStringList& args)
         return ExitUsage;
     }
     const QString path = p.positionalArguments()[0];
-    if (QFileInfo::exists(path) && !p.isSet("force")) {
-        note(path + " exists; add --force to replace it");
+    if (pathExists(nativeName(path)) && !p.isSet("force")) {
+        note(shownName(path) + " exists; add --force to replace it");
         return ExitFailed;
     }
     const PagerState s = load_defaults_state();
     QString error;
-    if (!writeTableFile(path, s.image, quint8(s.rangeIndex), s.PllMultiplier, &error)) {
-        note(path + ": " + error);
+    if (!saveTable(path, s.image, quint8(s.rangeIndex), s.PllMultiplier, &error)) {
+        note(error);
         return ExitFailed;
     }
     return ExitOk;
@@ -194,18 +195,19 @@ int runSet(const QStringList& args)
         return ExitFailed;
     }
     if (session.settledOnOpen)
-        note(path + ": opening it as the window does changed it (a battery-saving byte other "
-                    "than 14, or conflicting alert bits); it is saved that way");
+        note(shownName(path) +
+             ": opening it as the window does changed it (a battery-saving byte other "
+             "than 14, or conflicting alert bits); it is saved that way");
     for (const Assignment& a : assignments) {
         const SetOutcome r = a.setting->set(session, a.value);
         if (!r.applied) {
             messages.message(r.message, MsgIcon::Warning, MsgButtons::Ok);
-            note(a.text + " refused; " + path + " not changed");
+            note(a.text + " refused; " + shownName(path) + " not changed");
             return ExitFailed;
         }
     }
     if (!session.save(path, &error)) {
-        note(path + ": " + error);
+        note(error);
         return ExitFailed;
     }
     return ExitOk;

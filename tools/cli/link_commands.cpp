@@ -2,10 +2,12 @@
 #include "board_connection.h"
 #include "commands.h"
 #include "edit_session.h"
+#include "native_names.h"
 #include "terminal_output.h"
 
 #include "editor/capcode.h"
 #include "editor/frequency.h"
+#include "image/safe_file.h"
 #include "operations/series.h"
 
 #include <cstdio>
@@ -138,7 +140,8 @@ int runRead(const QStringList& args)
     p.addOption({{"o", "output"},
                  "The table file to write (replaced only after a good read).",
                  "FILE.tbl"});
-    const QString usage = "read " + BoardUsage + " -o FILE.tbl";
+    p.addOption({"force", "Replace FILE.tbl when it exists."});
+    const QString usage = "read " + BoardUsage + " -o FILE.tbl [--force]";
     std::optional<BoardChoice> choice;
     if (auto done = parseTransfer(p, args, usage,
                                   "Reads the pager into a table file; the range is set from the "
@@ -149,6 +152,11 @@ int runRead(const QStringList& args)
     if (path.isEmpty() || !p.positionalArguments().isEmpty()) {
         note("usage: rq517-cli " + usage);
         return ExitUsage;
+    }
+    // Asked before the read, so that no pager is read for nothing.
+    if (pathExists(nativeName(path)) && !p.isSet("force")) {
+        note(shownName(path) + " exists; add --force to replace it");
+        return ExitFailed;
     }
     TransferSetup t;
     BoardConnection board(*choice, t.messages);
@@ -167,8 +175,8 @@ int runRead(const QStringList& args)
     if (range.index)
         state.rangeIndex = *range.index;
     QString error;
-    if (!writeTableFile(path, state.image, quint8(state.rangeIndex), state.PllMultiplier, &error)) {
-        note(path + ": " + error);
+    if (!saveTable(path, state.image, quint8(state.rangeIndex), state.PllMultiplier, &error)) {
+        note(error);
         return ExitFailed;
     }
     return ExitOk;
@@ -220,10 +228,10 @@ int runSeries(const QStringList& args)
     settings.IncreaseStep = stepText.toInt();
 
     const QString path = p.positionalArguments()[0];
-    TableError tableError = TableError::None;
-    const auto content = readTableFile(path, &tableError);
+    QString error;
+    const auto content = readTable(path, &error);
     if (!content) {
-        note(tableErrorText(path, tableError));
+        note(error);
         return ExitFailed;
     }
     PagerState state = load_defaults_state();
@@ -256,12 +264,16 @@ int runSeries(const QStringList& args)
             note(QString("pager %1 of %2 not written; %3 still holds its capcodes")
                      .arg(pager)
                      .arg(count)
-                     .arg(path));
+                     .arg(shownName(path)));
             return ExitFailed;
         }
-        QString error;
-        if (!writeTableFile(path, state.image, rangeByte, multiplierByte, &error)) {
-            note(path + ": " + error);
+        // The next pager must not get this one's capcodes: without them saved, stop here.
+        if (!saveTable(path, state.image, rangeByte, multiplierByte, &error)) {
+            note(QString("series stopped after %1 of %2 pagers: the advanced capcodes were not "
+                         "saved; ")
+                     .arg(pager)
+                     .arg(count) +
+                 error);
             return ExitFailed;
         }
         // A capcode that could not advance would go to the next pager a second time.

@@ -1,11 +1,13 @@
 // rq517-cli: table files and pager transfers from the command line, through the same core
 // as the window.
 #include "commands.h"
+#include "native_names.h"
 #include "terminal_output.h"
 
 #include "rq517_version.h"
 
 #include <QCoreApplication>
+#include <csignal>
 #include <cstdio>
 #include <map>
 
@@ -20,9 +22,12 @@ const char* Usage =
     "  show FILE.tbl [--json]                 every setting of a table file\n"
     "  new FILE.tbl [--force]                 the image the program starts with\n"
     "  set FILE.tbl NAME=VALUE... [--yes|--no]  change settings with the window's checks\n"
-    "  ports [--probe]                        serial ports: COM number, device, by-id name,\n"
-    "                                         USB ids; --probe: which one is the board\n"
-    "  read  BOARD -o FILE.tbl                read the pager into a table file\n"
+    "  ports [--probe]                        serial ports: COM number, device, by-id name,
+"
+    "                                         USB ids; --probe: which one is the board
+"
+    "  read  BOARD -o FILE.tbl [--force]      read the pager into a table file
+"
     "  write BOARD FILE.tbl                   write the pager, then verify it\n"
     "  verify BOARD FILE.tbl                  compare the pager with a table file\n"
     "  series BOARD FILE.tbl --count N [--step 1|8] [--first] [--second] [--no-wait]\n"
@@ -35,8 +40,11 @@ const char* Usage =
 
 int main(int argc, char** argv)
 {
+    // A write past the file-size limit then fails with its error instead of killing us.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    // File names keep their bytes, UTF-8 or not.
+    QStringList args = argumentsFromArgv(argc, argv);
     if (args.isEmpty()) {
         std::fputs(Usage, stderr);
         return ExitUsage;
