@@ -30,7 +30,8 @@ struct ProgramParts {
     SerialOps* serial = nullptr;
     RegistryLayer* registry = nullptr;
     PortIO* portIO = nullptr;
-    QString appFolder; // the program's folder when empty
+    BusClock* busClock = nullptr; // the printer-port bit timing: CLOCK_MONOTONIC when empty
+    QString appFolder;            // the program's folder when empty
 };
 
 // The window program put together: the main window, both board links, the commands.

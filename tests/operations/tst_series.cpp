@@ -1,5 +1,8 @@
 #include "editor/capcode.h"
 #include "editor/frequency.h"
+#include "link_lpt/eeprom_24c02.h"
+#include "link_lpt/sim_shared_port.h"
+#include "operations/lpt_pager_link.h"
 #include "operations/series.h"
 
 #include <QtTest>
@@ -42,6 +45,7 @@ private slots:
     void refusalAtTheTop_data();
     void refusalAtTheTop();
     void failingWriteAdvancesNothing();
+    void printerPortSeriesStopsOnLostBoard();
     void calculator_data();
     void calculator();
     void apply_data();
@@ -161,6 +165,41 @@ void TestSeries::failingWriteAdvancesNothing()
     QVERIFY(s.image == before);
 }
 
+void TestSeries::printerPortSeriesStopsOnLostBoard()
+{
+    // The strict board behind the real printer-port link, shared as a port is with other
+    // programs, so that holding it between commands would show.
+    SimBusClock busClock;
+    Eeprom24C02 chip(busClock);
+    SimSharedPort port(chip);
+    SimClock clock;
+    busClock.follow(clock);
+    SimPortHandle handle(port, clock);
+    ScriptedMessages msgs;
+    OperationState op;
+    LptLink link(handle, clock, msgs, op, &busClock);
+    LptPagerLink lpt(link);
+    Programmer p(PortType::LPT, nullptr, &lpt, op);
+    PagerState s = load_defaults_state();
+    store_capcode(s.image, 0, 1000);
+    NullProgress progress;
+    const SeriesSettings settings{true, false, 1};
+
+    QVERIFY(seriesWrite(p, s, settings, msgs, progress));
+    QCOMPARE(capcodeValue(chip.contents(), 0), 1000);
+    QCOMPARE(capcodeValue(s.image, 0), 1001);
+    QVERIFY(!handle.holds());
+
+    // The cable comes off in the middle of the next pager's pages.
+    busClock.advanceNs(20'000'000);
+    chip.pullCableAfterWrites(3000);
+    QVERIFY(!seriesWrite(p, s, settings, msgs, progress));
+    QCOMPARE(msgs.texts(), QStringList{"Write error!"});
+    QCOMPARE(capcodeValue(s.image, 0), 1001);
+    QVERIFY(!handle.holds());
+    QCOMPARE(handle.claims(), 4); // each pager: the probe of the search, then the pages
+}
+
 void TestSeries::calculator_data()
 {
     QTest::addColumn<QString>("address");
@@ -168,12 +207,18 @@ void TestSeries::calculator_data()
     QTest::addColumn<int>("step");
     QTest::addColumn<QString>("result");
     QTest::addColumn<int>("focus");
-    QTest::newRow("1000 + 5 x 8") << "1000" << "5" << 8 << "1040" << -1;
-    QTest::newRow("count 0") << "1234567" << "0" << 8 << "1234567" << -1;
-    QTest::newRow("negative result") << "100" << "-20" << 8 << "-60" << -1;
-    QTest::newRow("half to even") << "0" << "2.5" << 1 << "2" << -1;
-    QTest::newRow("address not numeric") << "12x" << "5" << 1 << "" << 0;
-    QTest::newRow("count not numeric") << "12" << "" << 1 << "" << 1;
+    QTest::newRow("1000 + 5 x 8") << "1000"
+                                  << "5" << 8 << "1040" << -1;
+    QTest::newRow("count 0") << "1234567"
+                             << "0" << 8 << "1234567" << -1;
+    QTest::newRow("negative result") << "100"
+                                     << "-20" << 8 << "-60" << -1;
+    QTest::newRow("half to even") << "0"
+                                  << "2.5" << 1 << "2" << -1;
+    QTest::newRow("address not numeric") << "12x"
+                                         << "5" << 1 << "" << 0;
+    QTest::newRow("count not numeric") << "12"
+                                       << "" << 1 << "" << 1;
 }
 
 void TestSeries::calculator()

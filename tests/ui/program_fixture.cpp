@@ -19,6 +19,7 @@ ProgramFixture::ProgramFixture(PortType type) : portType(type)
     parts.serial = &sio;
     parts.registry = &registry;
     parts.portIO = &eeprom;
+    parts.busClock = &busClock;
     parts.appFolder = appFolder.path();
     program = std::make_unique<Program>(portType, messages, parts);
 }
