@@ -24,7 +24,7 @@ QString portFaultText(const PortAccess& access)
                               "close it and try again.")
             .arg(device);
     case PortFault::ClaimFailed:
-        return QStringLiteral("%1 could not be claimed%2.").arg(device, why);
+        return QStringLiteral("%1 could not be used%2.").arg(device, why);
     }
     return {};
 }

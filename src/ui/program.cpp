@@ -35,8 +35,8 @@ Program::Program(PortType portType, MessageService& messages, ProgramParts parts
     m_window = std::make_unique<Form1>(portType, messages);
     if (!parts.appFolder.isEmpty())
         m_window->setAppFolder(parts.appFolder);
-    m_usb =
-        std::make_unique<UsbLink>(*serial, *clock, messages, *m_registry, *m_window, m_operation);
+    m_usb = std::make_unique<UsbLink>(*serial, *clock, messages, *m_registry, *m_window,
+                                      m_operation);
     m_lpt = std::make_unique<LptLink>(*portIO, *clock, messages, m_operation, parts.busClock);
     m_usbPager = std::make_unique<UsbPagerLink>(*m_usb, m_operation);
     m_lptPager = std::make_unique<LptPagerLink>(*m_lpt);
@@ -71,9 +71,6 @@ Program::~Program()
     m_window.reset();
 }
 
-void Program::start()
-{
-    m_window->load();
-}
+void Program::start() { m_window->load(); }
 
 } // namespace rq517

@@ -175,7 +175,7 @@ void TestPpdevPortIO::unusableDevice()
     QVERIFY(!link.lpt_find_port());
     QCOMPARE(messages.texts().size(), 2);
     QCOMPARE(messages.texts()[0], QString("The Board is not responding!"));
-    QVERIFY2(messages.texts()[1].startsWith(nodeExists ? dev + "/parport0 could not be claimed ("
+    QVERIFY2(messages.texts()[1].startsWith(nodeExists ? dev + "/parport0 could not be used ("
                                                        : "No parallel port device " + dev),
              qPrintable(messages.texts()[1]));
 }

@@ -207,18 +207,12 @@ void TestSeries::calculator_data()
     QTest::addColumn<int>("step");
     QTest::addColumn<QString>("result");
     QTest::addColumn<int>("focus");
-    QTest::newRow("1000 + 5 x 8") << "1000"
-                                  << "5" << 8 << "1040" << -1;
-    QTest::newRow("count 0") << "1234567"
-                             << "0" << 8 << "1234567" << -1;
-    QTest::newRow("negative result") << "100"
-                                     << "-20" << 8 << "-60" << -1;
-    QTest::newRow("half to even") << "0"
-                                  << "2.5" << 1 << "2" << -1;
-    QTest::newRow("address not numeric") << "12x"
-                                         << "5" << 1 << "" << 0;
-    QTest::newRow("count not numeric") << "12"
-                                       << "" << 1 << "" << 1;
+    QTest::newRow("1000 + 5 x 8") << "1000" << "5" << 8 << "1040" << -1;
+    QTest::newRow("count 0") << "1234567" << "0" << 8 << "1234567" << -1;
+    QTest::newRow("negative result") << "100" << "-20" << 8 << "-60" << -1;
+    QTest::newRow("half to even") << "0" << "2.5" << 1 << "2" << -1;
+    QTest::newRow("address not numeric") << "12x" << "5" << 1 << "" << 0;
+    QTest::newRow("count not numeric") << "12" << "" << 1 << "" << 1;
 }
 
 void TestSeries::calculator()
