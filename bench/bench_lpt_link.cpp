@@ -203,15 +203,23 @@ bool transfers(const char* label)
 
 int main()
 {
-    std::printf("bench_lpt_link: %ld online CPUs\n", sysconf(_SC_NPROCESSORS_ONLN));
-    bitDelays("idle");
-    bool ok = transfers("idle");
+    // Whatever else runs on the machine shows in the wall times; say how busy it was.
+    char load[64] = "?";
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (!std::fgets(load, sizeof load, f))
+            std::snprintf(load, sizeof load, "?\n");
+        std::fclose(f);
+    }
+    std::printf("bench_lpt_link: %ld online CPUs, load average %s",
+                sysconf(_SC_NPROCESSORS_ONLN), load);
+    bitDelays("no added load");
+    bool ok = transfers("no load");
     {
         Spinners spinners;
         if (!spinners.start(2))
             return 1;
         bitDelays("with two busy processes");
-        ok = transfers("loaded") && ok;
+        ok = transfers("2 busy") && ok;
         if (!spinners.stop())
             return 1;
     }
