@@ -10,9 +10,14 @@ constexpr int CalibrationMs = 50;
 constexpr int ProbeWaitMs = 50;
 } // namespace
 
-LptLink::LptLink(PortIO& io, Clock& clock, MessageService& messages, OperationState& operation)
-    : m_io(io), m_clock(clock), m_messages(messages), m_operation(operation)
+LptLink::LptLink(PortIO& io, Clock& clock, MessageService& messages, OperationState& operation,
+                 BusClock* busClock)
+    : m_io(io), m_clock(clock), m_messages(messages), m_operation(operation), m_busClock(busClock)
 {
+    if (!m_busClock) {
+        m_ownBusClock = std::make_unique<MonotonicBusClock>();
+        m_busClock = m_ownBusClock.get();
+    }
 }
 
 void LptLink::writeData(quint8 value)
@@ -62,19 +67,13 @@ void LptLink::bus_stop()
     LptShadow = BothReleased;
 }
 
-// The calibration and the bit delay run the same pass, a counter step with a clock read
-// every thousandth pass, so that DelayLoops passes cost what the calibration measured.
+// Time, not a pass count: a pass count calibrated once comes out short whenever the
+// machine is busier than it was during the calibration.
 void LptLink::bit_delay()
 {
-    const quint32 start = m_clock.nowMs();
-    volatile qint32 counter = 0;
-    volatile quint32 elapsed = 0;
-    while (counter <= DelayLoops) {
-        counter = counter + 1;
-        if (counter % 1000 == 0)
-            elapsed = m_clock.nowMs() - start;
+    const qint64 start = m_busClock->nowNs();
+    while (m_busClock->nowNs() - start < BitDelayNs) {
     }
-    Q_UNUSED(elapsed);
 }
 
 void LptLink::calibrate_delay()
@@ -92,6 +91,13 @@ void LptLink::calibrate_delay()
     DelayLoops = qMax<qint32>(1, (counter + 500) / 1000);
 }
 
+void LptLink::failWithCause(const QString& message, MsgIcon icon, const PortAccess& cause)
+{
+    m_messages.message(message, icon);
+    if (!cause.ok())
+        m_messages.message(portFaultText(cause), MsgIcon::Warning);
+}
+
 void LptLink::wait_ms(int n)
 {
     rq517::wait_ms(m_clock, n);
@@ -100,6 +106,9 @@ void LptLink::wait_ms(int n)
 bool LptLink::lpt_probe(quint16 base)
 {
     LptDataPort = base;
+    m_lastAccess = m_io.claim(base);
+    if (!m_lastAccess.ok())
+        return false;
     bus_stop();
     wait_ms(ProbeWaitMs);
     bus_stop();
@@ -113,24 +122,63 @@ bool LptLink::lpt_probe(quint16 base)
     wait_ms(ProbeWaitMs);
     const bool answered = (m_io.Inp32(quint16(base + 1)) & LptDataLowStatusBit) == 0;
     bus_stop();
-    return answered;
+    // A register the system refused during the probe is the cause of a missing answer.
+    if (!m_io.portFault().ok())
+        m_lastAccess = m_io.portFault();
+    m_io.release();
+    return answered && m_lastAccess.ok();
 }
+
+namespace {
+// Which cause to name when several ports failed: the one the user can most likely fix.
+int causeRank(PortFault fault)
+{
+    switch (fault) {
+    case PortFault::InUse:
+        return 4;
+    case PortFault::PermissionDenied:
+        return 3;
+    case PortFault::ClaimFailed:
+        return 2;
+    case PortFault::NoDevice:
+        return 1;
+    case PortFault::None:
+        break;
+    }
+    return 0;
+}
+} // namespace
 
 bool LptLink::lpt_find_port()
 {
     LptShadow = BothReleased;
-    for (quint16 base : LptBases) {
+    QList<quint16> bases(std::begin(LptBases), std::end(LptBases));
+    bases += m_io.otherBases();
+    PortAccess cause;
+    bool anyClaimed = false;
+    for (quint16 base : bases) {
         LptDataPort = base;
         if (lpt_probe(base)) {
             LptDataPort = base;
             LptStatusPort = quint16(base + 1);
             return true;
         }
+        anyClaimed = anyClaimed || m_lastAccess.ok();
+        if (causeRank(m_lastAccess.fault) > causeRank(cause.fault))
+            cause = m_lastAccess;
     }
-    m_messages.message(QStringLiteral("The Board is not responding!"), MsgIcon::Warning);
+    // A missing port among several is normal once one port could be tried.
+    if (anyClaimed && cause.fault == PortFault::NoDevice)
+        cause = {};
+    failWithCause(QStringLiteral("The Board is not responding!"), MsgIcon::Warning, cause);
     LptDataPort = LptBases[0];
     LptStatusPort = quint16(LptBases[0] + 1);
     return false;
+}
+
+void LptLink::releasePort()
+{
+    m_io.release();
 }
 
 } // namespace rq517

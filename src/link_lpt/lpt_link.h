@@ -6,18 +6,30 @@
 #include "common/progress.h"
 #include "image/pager_image.h"
 #include "image/pager_state.h"
+#include "link_lpt/bus_clock.h"
 #include "link_lpt/port_io.h"
+
+#include <memory>
 
 namespace rq517 {
 
 // The printer-port programmer board: line signalling on the port registers, the search
-// for the board on the three classic bases, and reading, writing and verifying the
-// pager's two-wire EEPROM. Everything runs on the calling (GUI) thread; bits move on a
-// calibrated busy delay and only the probe's waits and the transfers' set-up let other
-// events run. The four state members keep the names the rest of the program uses.
+// for the board on the three classic bases (then any other parallel port the system has),
+// and reading, writing and verifying the pager's two-wire EEPROM. Everything runs on the
+// calling (GUI) thread; bits move on a busy wait of the bus clock and only the probe's
+// waits and the transfers' set-up let other events run. The port is claimed by the
+// search for each probe and by a transfer for the rest of its command, and let go by
+// releasePort(). The four state members keep the names the rest of the program uses.
 class LptLink {
 public:
-    LptLink(PortIO& io, Clock& clock, MessageService& messages, OperationState& operation);
+    // Shortest bit delay and how long a page's write cycle is polled for at least.
+    static constexpr qint64 BitDelayNs = 50'000;
+    static constexpr int AckPollMs = 20;
+    static constexpr int AckPollMinAttempts = 10;
+
+    // Without a bus clock the link times its bits on CLOCK_MONOTONIC.
+    LptLink(PortIO& io, Clock& clock, MessageService& messages, OperationState& operation,
+            BusClock* busClock = nullptr);
 
     // I/O address of the data register in use (0x378, 0x278 or 0x3BC).
     quint16 LptDataPort = 0x378;
@@ -25,7 +37,9 @@ public:
     quint16 LptStatusPort = 0x379;
     // Last value the line operations wrote to the data register; bits 2 to 7 stay 1.
     quint8 LptShadow = 0xFC;
-    // Passes of the delay loop that make bit_delay last about 50 microseconds; >= 1.
+    // Passes of a delay loop that lasted about 50 microseconds at start-up; >= 1. Kept for
+    // the record only: a loaded machine makes any such count too short, so bit_delay
+    // measures time instead.
     qint32 DelayLoops = 1;
 
     // Line operations: update LptShadow and write it whole to the data register.
@@ -38,7 +52,7 @@ public:
     // Stop, leaving the bus idle: writes 0xFF, 0xFE, 0xFC, each followed by bit_delay.
     void bus_stop();
 
-    // Busy wait of DelayLoops + 1 passes; processes no events.
+    // Busy wait of at least BitDelayNs on the bus clock; processes no events.
     void bit_delay();
     // Measures DelayLoops against the clock over 50 ms. The clock must advance when read.
     void calibrate_delay();
@@ -47,28 +61,44 @@ public:
 
     // True when the board answers on the port at base: the released data line reads
     // high. Selects base as LptDataPort for its line operations; takes at least 200 ms.
+    // Claims the port for the probe and lets it go after; a port that cannot be claimed
+    // answers false and lastPortAccess() says why.
     bool lpt_probe(quint16 base);
-    // Searches 0x378, 0x278, 0x3BC and selects the first port that answers. When none
-    // does, warns "The Board is not responding!", selects 0x378 and returns false.
+    // Searches 0x378, 0x278, 0x3BC, then the system's other parallel ports, and selects
+    // the first port that answers. When none does, warns "The Board is not responding!"
+    // (followed by the cause when no port could be claimed, or one was held by another
+    // program), selects 0x378 and returns false.
     bool lpt_find_port();
+
+    // Ends a command: lets the port go for other programs.
+    void releasePort();
+    // The outcome of the last claim.
+    const PortAccess& lastPortAccess() const { return m_lastAccess; }
 
     // Clocks value out MSB first, starting and ending with the clock low; true when the
     // receiver acknowledged.
     bool send_byte(quint8 value);
-    // Clocks a byte in, then acknowledges it when code is 0 (more bytes follow) and
-    // leaves the data line released otherwise (255: last byte).
+    // Releases the data line for one bit delay (a slowly rising line must be high before
+    // the clock rises, or the memory sees a stop), clocks a byte in, then acknowledges it
+    // when code is 0 (more bytes follow) and leaves the data line released otherwise.
     quint8 receive_byte(quint8 code);
 
     // The three transfers, for memory bytes first to last (0 <= first <= last <= 255;
     // the program always passes 0 and 255). They report through OperationFailed, the
     // progress sink and the message service, never by throwing.
     //
+    // A board that is lost shows as a data line held low with ours released (nothing on
+    // the port reads so), which would pass for acknowledges and zero bits: every block and
+    // page is opened, and every transfer closed, only on an idle bus.
+    //
     // Searches for the board first (no board: its warning, failed, nothing sent), then
-    // writes 8-byte pages with acknowledge polling; failure shows "Write error!".
+    // writes 8-byte pages, polling each page's write cycle for at least AckPollMs;
+    // failure shows "Write error!".
     void lpt_write_image(const PagerImage& image, int first, int last, ProgressSink& progress);
     // Reads block by block into state.image, which changes only when the whole read
     // succeeded ("Read success!"); otherwise "Read error!". Read and verify use the port
-    // selected last and fail with "Read error!" when that port shows no board.
+    // selected last and fail with "Read error!" when that port shows no board or cannot be
+    // claimed (then with the cause after it).
     void lpt_read_image(PagerState& state, int first, int last, ProgressSink& progress);
     // Reads first to last back in one sequential read and compares every byte:
     // "Verify Success!" or "Verify Error!" ("Read error!" when the memory never answers).
@@ -76,17 +106,25 @@ public:
 
 private:
     void writeData(quint8 value);
-    // Start and control byte, repeated until acknowledged: ten attempts in all.
+    // Start and control byte, repeated until acknowledged, for at least ten attempts and
+    // AckPollMs.
     bool addressWithPolling(int address);
     // With our side of the data line released, the board must show it high; a port
     // without a board shows it low and would acknowledge everything.
     bool boardShowsIdleBus();
+    // Takes the port at LptDataPort for the command; false with the cause kept otherwise.
+    bool claimForTransfer();
     void fail(const QString& message);
+    // The message, then the cause of the port fault when there is one.
+    void failWithCause(const QString& message, MsgIcon icon, const PortAccess& cause);
 
     PortIO& m_io;
     Clock& m_clock;
     MessageService& m_messages;
     OperationState& m_operation;
+    std::unique_ptr<BusClock> m_ownBusClock;
+    BusClock* m_busClock;
+    PortAccess m_lastAccess;
 };
 
 } // namespace rq517

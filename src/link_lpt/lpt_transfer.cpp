@@ -5,7 +5,6 @@ namespace rq517 {
 namespace {
 
 constexpr int PageSize = 8;
-constexpr int AddressingAttempts = 10;
 constexpr quint8 NoAcknowledge = 255;
 
 quint8 writeControlByte(int address)
@@ -46,6 +45,7 @@ bool LptLink::send_byte(quint8 value)
 quint8 LptLink::receive_byte(quint8 code)
 {
     data_high();
+    bit_delay();
     quint8 result = 0;
     for (int n = 0; n < 8; ++n) {
         result = quint8(result << 1);
@@ -68,28 +68,42 @@ quint8 LptLink::receive_byte(quint8 code)
     return result;
 }
 
+// A part in its write cycle answers nothing; a count of tries is no measure of how long
+// that lasts, so polling goes on for a time long enough for the slowest part.
 bool LptLink::addressWithPolling(int address)
 {
     const quint8 control = writeControlByte(address);
-    for (int attempt = 0; attempt < AddressingAttempts; ++attempt) {
+    const qint64 start = m_busClock->nowNs();
+    for (int attempt = 1;; ++attempt) {
         bus_start();
         if (send_byte(control))
             return true;
+        const bool longEnough = m_busClock->nowNs() - start >= qint64(AckPollMs) * 1'000'000;
+        if (attempt >= AckPollMinAttempts && longEnough)
+            return false;
     }
-    return false;
 }
 
 bool LptLink::boardShowsIdleBus()
 {
-    if (LptShadow & LptDataBit)
-        return true; // our own pull would hide the board; nothing to learn
+    if (LptShadow & LptDataBit) {
+        // Our own pull would hide the board: let go first.
+        data_high();
+        bit_delay();
+    }
     return !(m_io.Inp32(LptStatusPort) & LptDataLowStatusBit);
+}
+
+bool LptLink::claimForTransfer()
+{
+    m_lastAccess = m_io.claim(LptDataPort);
+    return m_lastAccess.ok();
 }
 
 void LptLink::fail(const QString& message)
 {
-    m_messages.message(message);
     m_operation.OperationFailed = true;
+    failWithCause(message, MsgIcon::None, m_io.portFault());
 }
 
 void LptLink::lpt_write_image(const PagerImage& image, int first, int last, ProgressSink& progress)
@@ -101,11 +115,20 @@ void LptLink::lpt_write_image(const PagerImage& image, int first, int last, Prog
     progress.start(last - 8, first, BarColor::Highlight, QStringLiteral("Writing Now......."));
     m_clock.idle(0);
     m_operation.OperationFailed = false;
+    if (!claimForTransfer()) {
+        m_operation.OperationFailed = true;
+        failWithCause(QStringLiteral("Write error!"), MsgIcon::None, m_lastAccess);
+        return;
+    }
 
     for (int i = first; i <= last; ++i) {
         if (i % PageSize == 0 || i == first) {
             // Ends the previous page, whose write cycle the polling below then waits out.
             bus_stop();
+            if (!boardShowsIdleBus()) {
+                fail(QStringLiteral("Write error!"));
+                return;
+            }
             const bool addressed = addressWithPolling(i);
             if (i % PageSize == 0)
                 progress.setPosition(i);
@@ -119,8 +142,11 @@ void LptLink::lpt_write_image(const PagerImage& image, int first, int last, Prog
             return;
         }
     }
-    // Starts the last page's write cycle; the verify that follows polls for its end.
+    // Starts the last page's write cycle; the verify that follows polls for its end. A
+    // board lost during the last page shows here.
     bus_stop();
+    if (!boardShowsIdleBus())
+        fail(QStringLiteral("Write error!"));
 }
 
 void LptLink::lpt_read_image(PagerState& state, int first, int last, ProgressSink& progress)
@@ -132,24 +158,28 @@ void LptLink::lpt_read_image(PagerState& state, int first, int last, ProgressSin
     }
     progress.start(last - 8, first, BarColor::Purple, QStringLiteral("Reading Now......."));
     m_clock.idle(0);
-
-    if (!boardShowsIdleBus()) {
-        fail(QStringLiteral("Read error!"));
+    if (!claimForTransfer()) {
+        m_operation.OperationFailed = true;
+        failWithCause(QStringLiteral("Read error!"), MsgIcon::None, m_lastAccess);
         return;
     }
+
     PagerImage buffer = state.image;
     for (int i = first; i <= last; ++i) {
         // Every block of 8 is its own random-address read; a range ending on a block's
         // first byte reopens a block for it too, as the memory stopped after the NACK.
         if (i % PageSize == 0 || i == first) {
             const int address = i;
-            if (!addressWithPolling(address)) {
+            if (!boardShowsIdleBus() || !addressWithPolling(address) ||
+                !send_byte(quint8(address & 0xFF))) {
                 fail(QStringLiteral("Read error!"));
                 return;
             }
-            send_byte(quint8(address & 0xFF));
             bus_start();
-            send_byte(quint8(writeControlByte(address) + 1));
+            if (!send_byte(quint8(writeControlByte(address) + 1))) {
+                fail(QStringLiteral("Read error!"));
+                return;
+            }
         }
         const bool lastOfBlock = (i + 1) % PageSize == 0;
         if (i == last || lastOfBlock) {
@@ -159,6 +189,11 @@ void LptLink::lpt_read_image(PagerState& state, int first, int last, ProgressSin
         } else {
             buffer[i] = receive_byte(0);
         }
+    }
+    // After the last byte's NACK the memory lets the line go; a lost board does not.
+    if (!boardShowsIdleBus()) {
+        fail(QStringLiteral("Read error!"));
+        return;
     }
     bus_stop();
     for (int i = first; i <= last; ++i)
@@ -175,14 +210,21 @@ void LptLink::lpt_verify_image(const PagerImage& image, int first, int last, Pro
     progress.start(last - 16, first, BarColor::Purple, QStringLiteral("Verifying Now....."));
     m_clock.idle(0);
     m_operation.OperationFailed = false;
+    if (!claimForTransfer()) {
+        m_operation.OperationFailed = true;
+        failWithCause(QStringLiteral("Read error!"), MsgIcon::None, m_lastAccess);
+        return;
+    }
 
-    if (!boardShowsIdleBus() || !addressWithPolling(first)) {
+    if (!boardShowsIdleBus() || !addressWithPolling(first) || !send_byte(quint8(first & 0xFF))) {
         fail(QStringLiteral("Read error!"));
         return;
     }
-    send_byte(quint8(first & 0xFF));
     bus_start();
-    send_byte(quint8(writeControlByte(first) + 1));
+    if (!send_byte(quint8(writeControlByte(first) + 1))) {
+        fail(QStringLiteral("Read error!"));
+        return;
+    }
 
     // Every byte of the range is compared, the last ones included; only the final byte
     // goes unacknowledged, which ends the sequential read.
@@ -196,7 +238,11 @@ void LptLink::lpt_verify_image(const PagerImage& image, int first, int last, Pro
         if (i % PageSize == 0)
             progress.setPosition(i);
     }
-    if (receive_byte(NoAcknowledge) != image[last])
+    const bool lastMatches = receive_byte(NoAcknowledge) == image[last];
+    // A lost board reads as zeros, which an image of zeros would match.
+    if (!boardShowsIdleBus())
+        fail(QStringLiteral("Read error!"));
+    else if (!lastMatches)
         fail(QStringLiteral("Verify Error!"));
     else
         m_messages.message(QStringLiteral("Verify Success!"));

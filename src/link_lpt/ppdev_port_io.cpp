@@ -1,10 +1,15 @@
 #include "link_lpt/ppdev_port_io.h"
 
+#include "link_lpt/timed_call.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/parport.h>
 #include <linux/ppdev.h>
@@ -26,33 +31,67 @@ int retryIoctl(int fd, unsigned long request, void* arg)
     return rc;
 }
 
+QString systemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString hexBase(quint16 base)
+{
+    return QStringLiteral("0x") + QString::number(base, 16).toUpper();
+}
+
 } // namespace
+
+PortFault PpdevPortIO::faultOfOpenError(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return PortFault::PermissionDenied;
+    case ENOENT:
+    case ENXIO:
+    case ENODEV:
+        return PortFault::NoDevice;
+    case EBUSY:
+        return PortFault::InUse;
+    default:
+        return PortFault::ClaimFailed;
+    }
+}
+
+PortFault PpdevPortIO::faultOfClaimError(int error)
+{
+    switch (error) {
+    case ETIMEDOUT: // the holder kept it past our time-out
+    case EBUSY:
+        return PortFault::InUse;
+    case ENXIO: // the port went away between open and claim
+    case ENODEV:
+        return PortFault::NoDevice;
+    default:
+        return PortFault::ClaimFailed;
+    }
+}
 
 PpdevPortIO::PpdevPortIO(QString procRoot, QString devRoot)
     : m_procRoot(std::move(procRoot)), m_devRoot(std::move(devRoot))
 {
-    for (size_t i = 0; i < m_ports.size(); ++i)
-        m_ports[i].base = LptBases[i];
 }
 
 PpdevPortIO::~PpdevPortIO()
 {
-    for (Port& port : m_ports) {
-        if (port.fd < 0)
-            continue;
-        retryIoctl(port.fd, PPRELEASE, nullptr);
-        ::close(port.fd);
-        port.fd = -1;
-    }
+    release();
 }
 
-QString PpdevPortIO::deviceFor(quint16 base) const
+QList<PpdevPortIO::ProcPort> PpdevPortIO::procPorts() const
 {
     static const QRegularExpression name(QStringLiteral("^parport(\\d+)$"));
+    QList<ProcPort> ports;
     const QDir proc(m_procRoot);
-    const QStringList entries = proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& entry : entries) {
-        if (!name.match(entry).hasMatch())
+    for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const auto match = name.match(entry);
+        if (!match.hasMatch())
             continue;
         QFile file(proc.filePath(entry + QStringLiteral("/base-addr")));
         if (!file.open(QIODevice::ReadOnly))
@@ -61,42 +100,126 @@ QString PpdevPortIO::deviceFor(quint16 base) const
         const QByteArray first = file.readAll().simplified().split(' ').value(0);
         bool ok = false;
         const uint value = first.toUInt(&ok);
-        if (ok && value == base)
-            return QDir(m_devRoot).filePath(entry);
+        if (!ok || value == 0 || value > 0xFFFF)
+            continue;
+        ports.push_back({entry, match.captured(1).toInt(), quint16(value)});
     }
+    std::sort(ports.begin(), ports.end(),
+              [](const ProcPort& a, const ProcPort& b) { return a.number < b.number; });
+    return ports;
+}
+
+QString PpdevPortIO::deviceFor(quint16 base) const
+{
+    for (const ProcPort& port : procPorts())
+        if (port.base == base)
+            return QDir(m_devRoot).filePath(port.name);
     return {};
 }
 
-void PpdevPortIO::openPort(Port& port)
+std::optional<quint16> PpdevPortIO::baseOfDevice(const QString& path) const
 {
-    port.tried = true;
-    const QString device = deviceFor(port.base);
-    if (device.isEmpty())
-        return;
+    // A link such as /dev/printers/0 names the node it points to.
+    const QFileInfo info(path);
+    const QString name =
+        info.isSymLink() ? QFileInfo(info.symLinkTarget()).fileName() : info.fileName();
+    for (const ProcPort& port : procPorts())
+        if (port.name == name)
+            return port.base;
+    return std::nullopt;
+}
+
+QList<quint16> PpdevPortIO::otherBases()
+{
+    QList<quint16> bases;
+    for (const ProcPort& port : procPorts())
+        if (std::find(std::begin(LptBases), std::end(LptBases), port.base) == std::end(LptBases))
+            bases.push_back(port.base);
+    return bases;
+}
+
+PortAccess PpdevPortIO::claim(quint16 base)
+{
+    if (m_fd >= 0 && m_base == base)
+        return {};
+    release();
+
+    PortAccess access;
+    const QString device = deviceFor(base);
+    if (device.isEmpty()) {
+        access.fault = PortFault::NoDevice;
+        access.device = QStringLiteral("for base ") + hexBase(base);
+        return access;
+    }
+    access.device = device;
     const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    if (retryIoctl(fd, PPCLAIM, nullptr) < 0) {
+    if (fd < 0) {
+        const int error = errno;
+        access.reason = systemText(error);
+        access.fault = faultOfOpenError(error);
+        return access;
+    }
+    // PPCLAIM sleeps until the holder lets go, for ever if it never does.
+    const int rc = callWithTimeout([fd] { return ::ioctl(fd, PPCLAIM); }, PortClaimTimeoutMs);
+    if (rc < 0) {
+        const int error = errno;
         ::close(fd);
-        return;
+        access.reason = systemText(error);
+        access.fault = faultOfClaimError(error);
+        return access;
     }
     // The data lines must be driven by the PC; a port left in reverse mode would float them.
     int forward = 0;
-    retryIoctl(fd, PPDATADIR, &forward);
-    port.fd = fd;
+    if (retryIoctl(fd, PPDATADIR, &forward) < 0) {
+        const int error = errno;
+        retryIoctl(fd, PPRELEASE, nullptr);
+        ::close(fd);
+        access.reason = systemText(error);
+        access.fault = PortFault::ClaimFailed;
+        return access;
+    }
+    m_fd = fd;
+    m_base = base;
+    m_device = device;
+    m_fault = {};
+    return {};
 }
 
-int PpdevPortIO::descriptorFor(quint16 address, int& offset)
+void PpdevPortIO::release()
 {
-    for (Port& port : m_ports) {
-        if (address != port.base && address != port.base + 1)
-            continue;
-        offset = address - port.base;
-        if (!port.tried)
-            openPort(port);
-        return port.fd;
+    if (m_fd < 0)
+        return;
+    // Closing lets the port go even when the release itself is refused; a refusal is kept
+    // for whoever asks what went wrong.
+    int error = 0;
+    if (retryIoctl(m_fd, PPRELEASE, nullptr) < 0)
+        error = errno;
+    if (::close(m_fd) < 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        m_fault.fault = PortFault::ClaimFailed;
+        m_fault.device = m_device;
+        m_fault.reason = QStringLiteral("letting the port go: ") + systemText(error);
     }
-    return -1;
+    m_fd = -1;
+    m_base = 0;
+}
+
+void PpdevPortIO::lose(const char* what, int error)
+{
+    m_fault.fault = PortFault::ClaimFailed;
+    m_fault.device = m_device;
+    m_fault.reason = QString::fromLatin1(what) + QStringLiteral(": ") + systemText(error);
+    // A port that refuses its registers is gone for this command; it reads as empty.
+    release();
+}
+
+int PpdevPortIO::descriptorFor(quint16 address, int& offset) const
+{
+    if (m_fd < 0 || (address != m_base && address != m_base + 1))
+        return -1;
+    offset = address - m_base;
+    return m_fd;
 }
 
 quint8 PpdevPortIO::Inp32(quint16 address)
@@ -106,9 +229,10 @@ quint8 PpdevPortIO::Inp32(quint16 address)
     if (fd < 0)
         return NothingThere;
     unsigned char value = NothingThere;
-    const unsigned long request = offset == 0 ? PPRDATA : PPRSTATUS;
-    if (retryIoctl(fd, request, &value) < 0)
+    if (retryIoctl(fd, offset == 0 ? PPRDATA : PPRSTATUS, &value) < 0) {
+        lose(offset == 0 ? "reading the data register" : "reading the status register", errno);
         return NothingThere;
+    }
     return value;
 }
 
@@ -120,15 +244,8 @@ void PpdevPortIO::Out32(quint16 address, quint8 value)
     if (fd < 0 || offset != 0)
         return;
     unsigned char byte = value;
-    retryIoctl(fd, PPWDATA, &byte);
-}
-
-int PpdevPortIO::openPortCount() const
-{
-    int count = 0;
-    for (const Port& port : m_ports)
-        count += port.fd >= 0 ? 1 : 0;
-    return count;
+    if (retryIoctl(fd, PPWDATA, &byte) < 0)
+        lose("writing the data register", errno);
 }
 
 } // namespace rq517

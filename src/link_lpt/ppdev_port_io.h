@@ -3,16 +3,17 @@
 #include "link_lpt/port_io.h"
 
 #include <QString>
-#include <array>
+#include <optional>
 
 namespace rq517 {
 
 // Printer-port registers through Linux's parallel-port device (ppdev). The port whose
-// base is 0x378, 0x278 or 0x3BC is the /dev/parportN whose
-// <procRoot>/parportN/base-addr names that base; it is opened and claimed on first use.
-// A port that is missing, cannot be opened or cannot be claimed is tried once and then
-// reads as 0xFF and ignores writes, so the board search simply finds no board there.
-// Only the data register (base) and the status register (base + 1) are reachable.
+// base is B is the /dev/parportN whose <procRoot>/parportN/base-addr names B, add-in cards
+// at any base included. The port is opened and claimed for one command and closed again
+// when it is released; a claim another program holds is given up after
+// PortClaimTimeoutMs. Only the data register (base) and the status register (base + 1)
+// are reachable; everything else, and every register while no port is claimed, reads as
+// 0xFF and ignores writes, so a board search simply finds no board there.
 class PpdevPortIO : public PortIO {
 public:
     explicit PpdevPortIO(QString procRoot = QStringLiteral("/proc/sys/dev/parport"),
@@ -23,25 +24,39 @@ public:
 
     quint8 Inp32(quint16 address) override;
     void Out32(quint16 address, quint8 value) override;
+    PortAccess claim(quint16 base) override;
+    void release() override;
+    PortAccess portFault() const override { return m_fault; }
+    QList<quint16> otherBases() override;
 
-    // How many of the three ports are open and claimed now.
-    int openPortCount() const;
+    // 1 while a port is claimed, else 0.
+    int openPortCount() const { return m_fd >= 0 ? 1 : 0; }
     // The device node serving a base, empty when the system has none.
     QString deviceFor(quint16 base) const;
+    // The base of a device node (/dev/parportN, or a link to one), when the system knows it.
+    std::optional<quint16> baseOfDevice(const QString& path) const;
+
+    // What an errno of open() and of the claim mean to the user.
+    static PortFault faultOfOpenError(int error);
+    static PortFault faultOfClaimError(int error);
 
 private:
-    struct Port {
+    struct ProcPort {
+        QString name; // parportN
+        int number = 0;
         quint16 base = 0;
-        int fd = -1;
-        bool tried = false;
     };
-    // The open descriptor for the port holding address, or -1; offset gets the register.
-    int descriptorFor(quint16 address, int& offset);
-    void openPort(Port& port);
+    QList<ProcPort> procPorts() const;
+    // The descriptor when address is a register of the claimed port; offset gets which.
+    int descriptorFor(quint16 address, int& offset) const;
+    void lose(const char* what, int error);
 
     QString m_procRoot;
     QString m_devRoot;
-    std::array<Port, 3> m_ports;
+    int m_fd = -1;
+    quint16 m_base = 0;
+    QString m_device;
+    PortAccess m_fault;
 };
 
 } // namespace rq517

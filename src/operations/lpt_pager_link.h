@@ -23,10 +23,13 @@ public:
         m_link.lpt_verify_image(image, first, last, progress);
     }
     bool find_board() override { return m_link.lpt_find_port(); }
+    // The end of every command: both lines released, then the port itself, so that no
+    // other program waits on it between commands.
     void release_lines() override
     {
         m_link.data_high();
         m_link.clock_high();
+        m_link.releasePort();
     }
 
 private:

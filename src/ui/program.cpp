@@ -39,7 +39,7 @@ Program::Program(PortType portType, MessageService& messages, ProgramParts parts
         m_window->setTableFolders(*parts.tableFolders);
     m_usb = std::make_unique<UsbLink>(*serial, *clock, messages, *m_registry, *m_window,
                                       m_operation);
-    m_lpt = std::make_unique<LptLink>(*portIO, *clock, messages, m_operation);
+    m_lpt = std::make_unique<LptLink>(*portIO, *clock, messages, m_operation, parts.busClock);
     m_usbPager = std::make_unique<UsbPagerLink>(*m_usb, m_operation);
     m_lptPager = std::make_unique<LptPagerLink>(*m_lpt);
     m_programmer =

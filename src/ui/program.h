@@ -32,7 +32,8 @@ struct ProgramParts {
     SerialOps* serial = nullptr;
     RegistryLayer* registry = nullptr;
     PortIO* portIO = nullptr;
-    QString appFolder; // the program's folder when empty
+    BusClock* busClock = nullptr; // the printer-port bit timing: CLOCK_MONOTONIC when empty
+    QString appFolder;            // the program's folder when empty
     // Where default.tbl is kept and the dialogs start; found from appFolder when not set.
     std::optional<TableFolders> tableFolders;
 };

@@ -32,10 +32,11 @@ struct LptFixture {
 
     SimEeprom sim;
     SimClock clock;
+    SimBusClock busClock;
     ScriptedMessages messages;
     OperationState operation;
     RecordingProgress progress;
-    LptLink link{sim, clock, messages, operation};
+    LptLink link{sim, clock, messages, operation, &busClock};
 };
 
 // Every byte different from its neighbours and from its address.

@@ -53,8 +53,8 @@ private slots:
     void lineOperation();
     void lineSequenceFromIdle();
     void startAndStop();
-    void bitDelayPasses_data();
-    void bitDelayPasses();
+    void bitDelay_data();
+    void bitDelay();
     void calibrate_data();
     void calibrate();
     void findPort_data();
@@ -132,29 +132,36 @@ void TestLptSignalling::startAndStop()
     QVERIFY(!f.sim.clockLineLow());
 }
 
-void TestLptSignalling::bitDelayPasses_data()
+void TestLptSignalling::bitDelay_data()
 {
-    // bit_delay runs DelayLoops + 1 passes and reads the clock on entry and at every
-    // thousandth pass; with the clock stepping 1 ms a read, the reads can be counted.
+    // Whatever the calibration left behind, and however coarsely or finely the clock is
+    // read, every delay lasts at least 50 us and not a clock step more.
     QTest::addColumn<int>("loops");
-    QTest::addColumn<int>("clockReads");
-    QTest::newRow("one loop") << 1 << 1;
-    QTest::newRow("998 loops: 999 passes") << 998 << 1;
-    QTest::newRow("999 loops: 1000 passes") << 999 << 2;
-    QTest::newRow("2999 loops: 3000 passes") << 2999 << 4;
+    QTest::addColumn<int>("stepNs");
+    QTest::newRow("calibrated on a quiet machine") << 51 << 1000;
+    QTest::newRow("calibration cut short by a busy machine") << 1 << 1000;
+    QTest::newRow("huge pass count") << 1000000 << 1000;
+    QTest::newRow("fine clock") << 51 << 37;
+    QTest::newRow("clock steps just under the delay") << 51 << 49999;
+    QTest::newRow("clock steps over the delay") << 51 << 70000;
 }
 
-void TestLptSignalling::bitDelayPasses()
+void TestLptSignalling::bitDelay()
 {
     QFETCH(int, loops);
-    QFETCH(int, clockReads);
+    QFETCH(int, stepNs);
     LptFixture f;
-    f.clock.setAutoAdvancePerRead(1);
+    f.busClock.setStepNs(stepNs);
     f.link.DelayLoops = loops;
-    const quint32 before = f.clock.nowMs();
-    f.link.bit_delay();
-    const quint32 after = f.clock.nowMs();
-    QCOMPARE(int(after - before) - 1, clockReads);
+    const quint32 msBefore = f.clock.nowMs();
+    for (int n = 0; n < 3; ++n) {
+        const qint64 before = f.busClock.peekNs();
+        f.link.bit_delay();
+        const qint64 elapsed = f.busClock.peekNs() - before;
+        QVERIFY2(elapsed >= 50'000, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed < 50'000 + 2 * qint64(stepNs), qPrintable(QString::number(elapsed)));
+    }
+    QCOMPARE(f.clock.nowMs(), msBefore);
     QVERIFY(f.sim.writes().empty());
 }
 

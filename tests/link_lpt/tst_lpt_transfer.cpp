@@ -63,6 +63,8 @@ private slots:
     void readPartialRange_data();
     void readPartialRange();
     void readFailsAtBlock128();
+    void readAddressNotAcknowledged_data();
+    void readAddressNotAcknowledged();
     void readWithoutPager_data();
     void readWithoutPager();
     void verify_data();
@@ -102,7 +104,9 @@ void TestLptTransfer::writePolling_data()
     QTest::addColumn<int>("pages");
     QTest::newRow("answers at once") << 0 << false << 32;
     QTest::newRow("busy for nine polls, answers the tenth") << 9 << false << 32;
-    QTest::newRow("busy for ten polls") << 10 << true << 1;
+    // Ten polls are 15 ms at 50 us a bit, shorter than the polling time.
+    QTest::newRow("busy for ten polls") << 10 << false << 32;
+    QTest::newRow("busy for longer than the polling time") << 100 << true << 1;
 }
 
 void TestLptTransfer::writePolling()
@@ -123,7 +127,8 @@ void TestLptTransfer::writePolling()
         "P " + repeat("S A0-", busyPolls) + (busyPolls ? " " : "") + pageTrace(image, 8).mid(2);
     const QString trace = describe(f.sim.events());
     if (failed) {
-        QVERIFY2(trace.endsWith("P " + repeat("S A0-", 10)), qPrintable(trace));
+        QVERIFY2(trace.contains(QRegularExpression("P( S A0-){10,}$")), qPrintable(trace));
+        QVERIFY(f.link.LptDataPort == 0x378);
     } else {
         QVERIFY2(trace.contains(secondPage), qPrintable(trace));
         QCOMPARE(f.sim.contents(), image);
@@ -134,13 +139,18 @@ void TestLptTransfer::writeNeverAcknowledged()
 {
     LptFixture f;
     f.sim.setMemoryPresent(false);
+    const qint64 before = f.busClock.peekNs();
     f.link.lpt_write_image(patternImage(3), 0, 255, f.progress);
 
     QVERIFY(f.operation.OperationFailed);
     QCOMPARE(f.messages.texts(), QStringList{"Write error!"});
     QCOMPARE(f.messages.shown()[0].icon, MsgIcon::None);
-    // One stop, ten starts with an unanswered control byte, and no stop after them.
-    QCOMPARE(describe(f.sim.events()), SearchAt378 + " P " + repeat("S A0-", 10));
+    // One stop, then unanswered control bytes for at least ten attempts and the polling
+    // time, and no stop after them.
+    const int attempts = countEvents(f.sim.events(), Kind::Start);
+    QVERIFY2(attempts >= 10, qPrintable(QString::number(attempts)));
+    QCOMPARE(describe(f.sim.events()), SearchAt378 + " P " + repeat("S A0-", attempts));
+    QVERIFY(f.busClock.peekNs() - before >= qint64(LptLink::AckPollMs) * 1'000'000);
     QCOMPARE(f.progress.positions, (std::vector<int>{0, 0}));
     QCOMPARE(f.progress.phases, QStringList{"Writing Now......."});
 }
@@ -250,15 +260,45 @@ void TestLptTransfer::readFailsAtBlock128()
     QCOMPARE(state.image, before);
     QCOMPARE(countEvents(f.sim.events(), Kind::FromMemory), 128);
     QCOMPARE(countEvents(f.sim.events(), Kind::Stop), 0);
-    QVERIFY(describe(f.sim.events())
-                .endsWith("r" + hex(patternImage(10)[127]) + "- " + repeat("S A0-", 10)));
+    const QString trace = describe(f.sim.events());
+    QVERIFY2(
+        trace.contains(QRegularExpression("r" + hex(patternImage(10)[127]) + "-( S A0-){10,}$")),
+        qPrintable(trace));
+}
+
+void TestLptTransfer::readAddressNotAcknowledged_data()
+{
+    QTest::addColumn<int>("answered"); // control bytes acknowledged before the memory goes
+    QTest::addColumn<int>("bytesRead");
+    QTest::newRow("read control byte of the first block") << 1 << 0;
+    QTest::newRow("read control byte of the second block") << 3 << 8;
+}
+
+void TestLptTransfer::readAddressNotAcknowledged()
+{
+    QFETCH(int, answered);
+    QFETCH(int, bytesRead);
+    LptFixture f;
+    f.sim.setContents(patternImage(17));
+    f.sim.setDropOutAfter(answered);
+    PagerState state;
+    const PagerImage before = patternImage(18);
+    state.image = before;
+    f.link.lpt_read_image(state, 0, 255, f.progress);
+
+    QVERIFY(f.operation.OperationFailed);
+    QCOMPARE(f.messages.texts(), QStringList{"Read error!"});
+    QCOMPARE(state.image, before);
+    // Nothing more is clocked in once the memory failed to answer its address.
+    QCOMPARE(countEvents(f.sim.events(), Kind::FromMemory), bytesRead);
+    QVERIFY(describe(f.sim.events()).endsWith("S A1-"));
 }
 
 void TestLptTransfer::readWithoutPager_data()
 {
     QTest::addColumn<int>("boardBase");
     QTest::addColumn<int>("starts");
-    // The board answers but nothing acknowledges: ten attempts at the first block.
+    // The board answers but nothing acknowledges: at least ten attempts at the first block.
     QTest::newRow("empty board") << 0x378 << 10;
     // No board on the selected port: its status shows the data line held low, which
     // would pass for acknowledges and read zeros; nothing is sent.
@@ -279,9 +319,12 @@ void TestLptTransfer::readWithoutPager()
     QVERIFY(f.operation.OperationFailed);
     QCOMPARE(f.messages.texts(), QStringList{"Read error!"});
     QCOMPARE(state.image, before);
-    QCOMPARE(countEvents(f.sim.events(), Kind::Start), starts);
-    if (starts == 0)
+    if (starts == 0) {
+        QCOMPARE(countEvents(f.sim.events(), Kind::Start), 0);
         QVERIFY(f.sim.writes().empty());
+    } else {
+        QVERIFY(countEvents(f.sim.events(), Kind::Start) >= starts);
+    }
 }
 
 void TestLptTransfer::verify_data()
@@ -341,7 +384,9 @@ void TestLptTransfer::verifyWithoutPager()
     f.link.lpt_verify_image(patternImage(14), 0, 255, f.progress);
     QVERIFY(f.operation.OperationFailed);
     QCOMPARE(f.messages.texts(), QStringList{"Read error!"});
-    QCOMPARE(describe(f.sim.events()), repeat("S A0-", 10));
+    const int attempts = countEvents(f.sim.events(), Kind::Start);
+    QVERIFY(attempts >= 10);
+    QCOMPARE(describe(f.sim.events()), repeat("S A0-", attempts));
 }
 
 void TestLptTransfer::writeThenVerify()

@@ -1,5 +1,8 @@
 #include "editor/capcode.h"
 #include "editor/frequency.h"
+#include "link_lpt/eeprom_24c02.h"
+#include "link_lpt/sim_shared_port.h"
+#include "operations/lpt_pager_link.h"
 #include "operations/series.h"
 
 #include <QtTest>
@@ -42,6 +45,7 @@ private slots:
     void refusalAtTheTop_data();
     void refusalAtTheTop();
     void failingWriteAdvancesNothing();
+    void printerPortSeriesStopsOnLostBoard();
     void calculator_data();
     void calculator();
     void apply_data();
@@ -159,6 +163,41 @@ void TestSeries::failingWriteAdvancesNothing()
     NullProgress progress;
     QVERIFY(!seriesWrite(p, s, {true, true, 8}, msgs, progress));
     QVERIFY(s.image == before);
+}
+
+void TestSeries::printerPortSeriesStopsOnLostBoard()
+{
+    // The strict board behind the real printer-port link, shared as a port is with other
+    // programs, so that holding it between commands would show.
+    SimBusClock busClock;
+    Eeprom24C02 chip(busClock);
+    SimSharedPort port(chip);
+    SimClock clock;
+    busClock.follow(clock);
+    SimPortHandle handle(port, clock);
+    ScriptedMessages msgs;
+    OperationState op;
+    LptLink link(handle, clock, msgs, op, &busClock);
+    LptPagerLink lpt(link);
+    Programmer p(PortType::LPT, nullptr, &lpt, op);
+    PagerState s = load_defaults_state();
+    store_capcode(s.image, 0, 1000);
+    NullProgress progress;
+    const SeriesSettings settings{true, false, 1};
+
+    QVERIFY(seriesWrite(p, s, settings, msgs, progress));
+    QCOMPARE(capcodeValue(chip.contents(), 0), 1000);
+    QCOMPARE(capcodeValue(s.image, 0), 1001);
+    QVERIFY(!handle.holds());
+
+    // The cable comes off in the middle of the next pager's pages.
+    busClock.advanceNs(20'000'000);
+    chip.pullCableAfterWrites(3000);
+    QVERIFY(!seriesWrite(p, s, settings, msgs, progress));
+    QCOMPARE(msgs.texts(), QStringList{"Write error!"});
+    QCOMPARE(capcodeValue(s.image, 0), 1001);
+    QVERIFY(!handle.holds());
+    QCOMPARE(handle.claims(), 4); // each pager: the probe of the search, then the pages
 }
 
 void TestSeries::calculator_data()

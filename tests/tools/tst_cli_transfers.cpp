@@ -30,6 +30,8 @@ private slots:
     void boardFaults();
     void missingBoard_data();
     void missingBoard();
+    void printerPortCause_data();
+    void printerPortCause();
     void badBoardOptions_data();
     void badBoardOptions();
     void portsAndComNumber();
@@ -219,6 +221,42 @@ void TestCliTransfers::missingBoard_data()
     QTest::newRow("printer port") << QStringList{"--lpt", "378"} << "The Board is not responding!";
 }
 
+void TestCliTransfers::printerPortCause_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("classic base") << "378"
+                                  << "No parallel port device for base 0x378: ";
+    QTest::newRow("add-in card base") << "D010"
+                                      << "No parallel port device for base 0xD010: ";
+    QTest::newRow("device path") << "/dev/parport1"
+                                 << "No parallel port device /dev/parport1: ";
+}
+
+void TestCliTransfers::printerPortCause()
+{
+    if (QDir("/proc/sys/dev/parport").exists())
+        QSKIP("this machine has parallel ports");
+    QFETCH(QString, port);
+    QFETCH(QString, cause);
+    const QString file = makeFile("a.tbl");
+    const QByteArray before = fileBytes(file);
+    for (const QString& command : {"read", "write", "verify"}) {
+        const QStringList args = command == "read" ? QStringList{"read", "--lpt", port, "-o", file}
+                                                   : QStringList{command, "--lpt", port, file};
+        const CliRun r = runCli(args);
+        QCOMPARE(r.exitCode, 1);
+        // The window's text, then one line with the cause and its remedy.
+        const QStringList lines = QString::fromUtf8(r.err).split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() == 2, r.err.constData());
+        QCOMPARE(lines[0], QString("The Board is not responding!"));
+        QVERIFY2(lines[1].startsWith(cause), r.err.constData());
+        QVERIFY(lines[1].endsWith("load the parport_pc and ppdev modules (modprobe parport_pc "
+                                  "ppdev)."));
+    }
+    QCOMPARE(fileBytes(file), before);
+}
+
 void TestCliTransfers::missingBoard()
 {
     QFETCH(QStringList, board);
@@ -246,7 +284,9 @@ void TestCliTransfers::badBoardOptions_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("no board") << QStringList{"write", "x.tbl"};
     QTest::newRow("two boards") << QStringList{"write", "--com", "1", "--lpt", "378", "x.tbl"};
-    QTest::newRow("bad base") << QStringList{"verify", "--lpt", "379", "x.tbl"};
+    QTest::newRow("base not hexadecimal") << QStringList{"verify", "--lpt", "37G", "x.tbl"};
+    QTest::newRow("base zero") << QStringList{"verify", "--lpt", "0", "x.tbl"};
+    QTest::newRow("base past 16 bits") << QStringList{"verify", "--lpt", "10000", "x.tbl"};
     QTest::newRow("bad COM") << QStringList{"verify", "--com", "zero", "x.tbl"};
     QTest::newRow("read without output") << QStringList{"read", "--com", "1"};
     QTest::newRow("series without increase")

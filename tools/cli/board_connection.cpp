@@ -13,24 +13,17 @@ namespace {
 
 const QString SerialCommSubKey = QStringLiteral("HARDWARE\\DEVICEMAP\\SERIALCOMM");
 
+// Any I/O base in hexadecimal (378, 0x278, &H3BC, D010 for an add-in card).
 std::optional<quint16> parseBase(const QString& text)
 {
-    bool ok = false;
     QString t = text.trimmed().toLower();
-    uint v = 0;
-    if (t.startsWith("0x"))
-        v = t.mid(2).toUInt(&ok, 16);
-    else if (t.startsWith("&h"))
-        v = t.mid(2).toUInt(&ok, 16);
-    else
-        v = t.toUInt(&ok, 16);
-    if (!ok)
+    if (t.startsWith("0x") || t.startsWith("&h"))
+        t = t.mid(2);
+    bool ok = false;
+    const uint v = t.toUInt(&ok, 16);
+    if (!ok || v == 0 || v > 0xFFFF)
         return std::nullopt;
-    for (quint16 base : LptBases) {
-        if (base == v)
-            return base;
-    }
-    return std::nullopt;
+    return quint16(v);
 }
 
 } // namespace
@@ -43,7 +36,10 @@ void addBoardOptions(QCommandLineParser& parser)
                       "device"});
     parser.addOption(
         {"com", "USB board on COM number <n>, as `ports` lists it at this moment.", "n"});
-    parser.addOption({"lpt", "Printer-port board at base <base> (378, 278 or 3BC).", "base"});
+    parser.addOption({"lpt",
+                      "Printer-port board at hexadecimal base <base> (378, 278, 3BC, or an "
+                      "add-in card's such as D010) or on device <base> (/dev/parport1).",
+                      "base"});
 }
 
 std::optional<BoardChoice> boardChoice(const QCommandLineParser& parser, QString* error)
@@ -72,12 +68,18 @@ std::optional<BoardChoice> boardChoice(const QCommandLineParser& parser, QString
         }
     } else {
         c.kind = BoardChoice::Kind::PrinterPort;
-        const auto base = parseBase(parser.value("lpt"));
-        if (!base) {
-            *error = "--lpt needs one of the bases 378, 278 and 3BC";
-            return std::nullopt;
+        const QString value = parser.value("lpt");
+        if (value.startsWith('/')) {
+            c.device = value;
+        } else {
+            const auto base = parseBase(value);
+            if (!base) {
+                *error = "--lpt needs a hexadecimal base (378, 278, 3BC, D010, ...) or a "
+                         "device path (/dev/parport1)";
+                return std::nullopt;
+            }
+            c.lptBase = *base;
         }
-        c.lptBase = *base;
     }
     return c;
 }
@@ -163,11 +165,28 @@ bool BoardConnection::connect()
 {
     if (m_choice.kind == BoardChoice::Kind::PrinterPort) {
         m_lpt.calibrate_delay();
-        m_lpt.LptDataPort = m_choice.lptBase;
-        m_lpt.LptStatusPort = quint16(m_choice.lptBase + 1);
-        if (m_lpt.lpt_probe(m_choice.lptBase))
-            return true;
+        quint16 base = m_choice.lptBase;
+        PortAccess cause;
+        if (!m_choice.device.isEmpty()) {
+            // A device path stands for the port the system has at its base.
+            const auto known = m_io.baseOfDevice(m_choice.device);
+            if (known) {
+                base = *known;
+            } else {
+                cause.fault = PortFault::NoDevice;
+                cause.device = m_choice.device;
+            }
+        }
+        if (cause.ok()) {
+            m_lpt.LptDataPort = base;
+            m_lpt.LptStatusPort = quint16(base + 1);
+            if (m_lpt.lpt_probe(base))
+                return true;
+            cause = m_lpt.lastPortAccess();
+        }
         m_messages.message(QStringLiteral("The Board is not responding!"), MsgIcon::Warning);
+        if (!cause.ok())
+            m_messages.message(portFaultText(cause), MsgIcon::Warning);
         return false;
     }
 

@@ -27,9 +27,9 @@ namespace rq517::cli {
 struct BoardChoice {
     enum class Kind { Device, ComNumber, PrinterPort };
     Kind kind = Kind::Device;
-    QString device;      // --port
+    QString device;      // --port, or --lpt given as a device path
     int com = -1;        // --com
-    quint16 lptBase = 0; // --lpt
+    quint16 lptBase = 0; // --lpt given as a base
 };
 
 void addBoardOptions(QCommandLineParser& parser);

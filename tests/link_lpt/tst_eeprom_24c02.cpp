@@ -1,0 +1,404 @@
+#include "lpt_fixture.h"
+
+#include "link_lpt/eeprom_24c02.h"
+#include "link_lpt/sim_shared_port.h"
+
+#include <QtTest>
+
+using namespace rq517;
+using namespace rq517::test;
+
+namespace {
+
+enum Transfer { Read, Write, Verify };
+
+// The link against the strict 24C02 board, all on simulated time.
+struct StrictFixture {
+    explicit StrictFixture(quint16 base = 0x378) : chip(busClock, base) { busClock.follow(clock); }
+
+    SimBusClock busClock;
+    Eeprom24C02 chip;
+    SimClock clock;
+    ScriptedMessages messages;
+    OperationState operation;
+    RecordingProgress progress;
+    LptLink link{chip, clock, messages, operation, &busClock};
+
+    // Runs one transfer of the whole image the way a command does.
+    void run(Transfer t, PagerState& state, const PagerImage& image)
+    {
+        switch (t) {
+        case Read:
+            link.lpt_read_image(state, 0, 255, progress);
+            break;
+        case Write:
+            link.lpt_write_image(image, 0, 255, progress);
+            break;
+        case Verify:
+            link.lpt_verify_image(image, 0, 255, progress);
+            break;
+        }
+        link.data_high();
+        link.clock_high();
+        link.releasePort();
+    }
+    void waitOutWriteCycle() { busClock.advanceNs(20'000'000); }
+};
+
+} // namespace
+
+class TestEeprom24C02 : public QObject {
+    Q_OBJECT
+private slots:
+    void wholeImage_data();
+    void wholeImage();
+    void answersOnlyA0A1_data();
+    void answersOnlyA0A1();
+    void noAcknowledgeWhileBusy_data();
+    void noAcknowledgeWhileBusy();
+    void worstOrder_data();
+    void worstOrder();
+    void slowlyRisingLine();
+    void cablePulled_data();
+    void cablePulled();
+    void cableBackAfterReset();
+    void boardOnAddInCard();
+    void twoProgramsOnOnePort();
+    void claimGrantedWhenHolderLetsGo();
+};
+
+void TestEeprom24C02::wholeImage_data()
+{
+    QTest::addColumn<int>("writeCycleUs");
+    QTest::newRow("5 ms part") << 5000;
+    QTest::newRow("10 ms part") << 10000;
+}
+
+void TestEeprom24C02::wholeImage()
+{
+    QFETCH(int, writeCycleUs);
+    StrictFixture f;
+    f.chip.setWriteCycleUs(writeCycleUs);
+    f.chip.setContents(patternImage(1));
+    const PagerImage image = patternImage(2);
+    PagerState state;
+
+    f.run(Write, state, image);
+    QVERIFY(!f.operation.OperationFailed);
+    QVERIFY(f.messages.shown().empty());
+    QCOMPARE(f.chip.pagesWritten(), 32);
+    QCOMPARE(f.chip.contents(), image);
+    // The polling really waited the write cycles out.
+    QVERIFY(f.chip.busyRefusals() >= 31 * (writeCycleUs / 1600));
+
+    // The verify follows at once, while the last page is still being written.
+    QVERIFY(f.chip.writeCycleRunning());
+    f.run(Verify, state, image);
+    QCOMPARE(f.messages.texts(), QStringList{"Verify Success!"});
+    QVERIFY(!f.operation.OperationFailed);
+
+    f.messages.clear();
+    state.image = patternImage(3);
+    f.run(Read, state, image);
+    QCOMPARE(f.messages.texts(), QStringList{"Read success!"});
+    QCOMPARE(state.image, image);
+    QVERIFY2(f.chip.breaches().isEmpty(), qPrintable(f.chip.breaches().join("; ")));
+}
+
+void TestEeprom24C02::answersOnlyA0A1_data()
+{
+    QTest::addColumn<int>("control");
+    QTest::addColumn<bool>("acked");
+    QTest::newRow("0xA0") << 0xA0 << true;
+    QTest::newRow("0xA1") << 0xA1 << true;
+    QTest::newRow("0xA2: another chip select") << 0xA2 << false;
+    QTest::newRow("0xA3") << 0xA3 << false;
+    QTest::newRow("0xAE: block bits of a larger part") << 0xAE << false;
+    QTest::newRow("0xB0") << 0xB0 << false;
+    QTest::newRow("0x20") << 0x20 << false;
+}
+
+void TestEeprom24C02::answersOnlyA0A1()
+{
+    QFETCH(int, control);
+    QFETCH(bool, acked);
+    StrictFixture f;
+    f.chip.claim(0x378);
+    f.link.bus_start();
+    QCOMPARE(f.link.send_byte(quint8(control)), acked);
+    // Not addressed, it ignores the rest of the transaction.
+    if (!acked)
+        QVERIFY(!f.link.send_byte(0x10));
+    f.link.bus_stop();
+}
+
+void TestEeprom24C02::noAcknowledgeWhileBusy_data()
+{
+    QTest::addColumn<int>("writeCycleUs");
+    QTest::newRow("5 ms") << 5000;
+    QTest::newRow("10 ms") << 10000;
+}
+
+void TestEeprom24C02::noAcknowledgeWhileBusy()
+{
+    QFETCH(int, writeCycleUs);
+    StrictFixture f;
+    f.chip.setWriteCycleUs(writeCycleUs);
+    f.link.bus_start();
+    QVERIFY(f.link.send_byte(0xA0));
+    QVERIFY(f.link.send_byte(0x10));
+    QVERIFY(f.link.send_byte(0x5A));
+    f.link.bus_stop();
+    const qint64 stoppedAt = f.busClock.peekNs();
+    QCOMPARE(int(f.chip.contents()[0x10]), 0x5A);
+
+    // Neither a read nor a write control byte is answered until the cycle is over.
+    f.link.bus_start();
+    QVERIFY(!f.link.send_byte(0xA1));
+    QVERIFY(f.chip.writeCycleRunning());
+    // An attempt whose control byte ends 0.7 ms before the cycle does, then one after it.
+    const qint64 cycleEnd = stoppedAt + qint64(writeCycleUs) * 1000;
+    QVERIFY(f.busClock.peekNs() < cycleEnd - 2'000'000);
+    f.busClock.advanceNs(cycleEnd - 2'000'000 - f.busClock.peekNs());
+    f.link.bus_start();
+    QVERIFY(!f.link.send_byte(0xA0));
+    QVERIFY(f.busClock.peekNs() < cycleEnd);
+    f.busClock.advanceNs(2'000'000);
+    f.link.bus_start();
+    QVERIFY(f.link.send_byte(0xA0));
+    f.link.bus_stop();
+    QCOMPARE(f.chip.busyRefusals(), 2);
+}
+
+void TestEeprom24C02::worstOrder_data()
+{
+    QTest::addColumn<QList<int>>("writes");
+    QTest::addColumn<int>("starts");
+    QTest::addColumn<int>("stops");
+    // From idle (both released): pulling both at once lets the data fall under a high clock.
+    QTest::newRow("both pulled at once") << QList<int>{0xFF} << 1 << 0;
+    QTest::newRow("clock first, then data") << QList<int>{0xFD, 0xFF} << 0 << 0;
+    // Both low, then both released at once: the clock rises first and the data after it.
+    QTest::newRow("both released at once") << QList<int>{0xFD, 0xFF, 0xFC} << 0 << 1;
+    QTest::newRow("data first, then clock") << QList<int>{0xFD, 0xFF, 0xFD, 0xFC} << 0 << 0;
+    // Clock released while data is pulled: a start.
+    QTest::newRow("clock up, data down at once") << QList<int>{0xFD, 0xFE} << 1 << 0;
+}
+
+void TestEeprom24C02::worstOrder()
+{
+    QFETCH(QList<int>, writes);
+    QFETCH(int, starts);
+    QFETCH(int, stops);
+    StrictFixture f;
+    for (int value : writes) {
+        f.chip.Out32(0x378, quint8(value));
+        f.busClock.advanceNs(10'000); // longer than any rise
+        f.chip.Inp32(0x379);
+    }
+    QCOMPARE(f.chip.startConditions(), starts);
+    QCOMPARE(f.chip.stopConditions(), stops);
+}
+
+void TestEeprom24C02::slowlyRisingLine()
+{
+    StrictFixture f;
+    // A long cable: 20 us for the released data line to rise, under one bit delay.
+    f.chip.setRiseTimeNs(20'000);
+    PagerImage memory;
+    for (int i = 0; i < PagerImage::Size; ++i)
+        memory[i] = quint8(i % 2 ? 0xFF : 0x7F); // every byte after an ACK starts with a 1 or 0
+    f.chip.setContents(memory);
+    PagerState state;
+    f.run(Read, state, memory);
+    QCOMPARE(f.messages.texts(), QStringList{"Read success!"});
+    QCOMPARE(state.image, memory);
+    QVERIFY2(f.chip.breaches().isEmpty(), qPrintable(f.chip.breaches().join("; ")));
+
+    // The same read step without waiting for the line: the memory sees its own 1 bit rise
+    // under a high clock, a stop in the middle of the byte.
+    f.chip.claim(0x378);
+    f.link.bus_start();
+    f.link.send_byte(0xA0);
+    f.link.send_byte(0x00);
+    f.link.bus_start();
+    f.link.send_byte(0xA1);
+    f.link.receive_byte(0); // leaves the data line pulled low by our acknowledge
+    f.link.data_high();
+    f.link.clock_high();
+    f.busClock.advanceNs(100'000);
+    f.chip.Inp32(0x379);
+    QCOMPARE(f.chip.breaches().size(), 1);
+}
+
+void TestEeprom24C02::cablePulled_data()
+{
+    QTest::addColumn<int>("transfer");
+    QTest::addColumn<int>("perMille"); // of the transfer's register writes made before it
+    QTest::addColumn<bool>("zeros");   // the image is all zeros, as a lost board reads
+    QTest::addColumn<QString>("message");
+    // Verify Error! when the bytes read after the pull differ; a verify that saw every byte
+    // match still fails, on the bus that never goes idle.
+    const QString verifyFailed = "Verify Error!|Read error!";
+    for (int at : {0, 100, 500, 990, 999}) {
+        QTest::addRow("read, %d/1000", at) << int(Read) << at << false << "Read error!";
+        // At the very start the cable goes during the board search.
+        QTest::addRow("write, %d/1000", at)
+            << int(Write) << at << false
+            << (at == 0 ? "The Board is not responding!" : "Write error!");
+        QTest::addRow("verify, %d/1000", at) << int(Verify) << at << false << verifyFailed;
+        QTest::addRow("verify of zeros, %d/1000", at) << int(Verify) << at << true << "Read error!";
+        QTest::addRow("read of zeros, %d/1000", at) << int(Read) << at << true << "Read error!";
+    }
+}
+
+void TestEeprom24C02::cablePulled()
+{
+    QFETCH(int, transfer);
+    QFETCH(int, perMille);
+    QFETCH(bool, zeros);
+    QFETCH(QString, message);
+    const PagerImage image = zeros ? PagerImage() : patternImage(4);
+
+    // How many register writes the transfer makes when nothing goes wrong.
+    int writes = 0;
+    {
+        StrictFixture clean;
+        clean.chip.setContents(image);
+        PagerState state;
+        clean.run(Transfer(transfer), state, image);
+        QVERIFY(!clean.operation.OperationFailed);
+        writes = clean.chip.registerWrites();
+    }
+
+    StrictFixture f;
+    f.chip.setContents(image);
+    f.chip.pullCableAfterWrites(qMax(1, writes * perMille / 1000));
+    PagerState state;
+    const PagerImage before = patternImage(5);
+    state.image = before;
+    f.run(Transfer(transfer), state, image);
+
+    QVERIFY(!f.chip.cableConnected());
+    QVERIFY(f.operation.OperationFailed);
+    QCOMPARE(f.messages.texts().size(), 1);
+    QVERIFY2(message.split('|').contains(f.messages.texts()[0]), qPrintable(f.messages.texts()[0]));
+    QCOMPARE(state.image, before);
+}
+
+void TestEeprom24C02::cableBackAfterReset()
+{
+    StrictFixture f;
+    f.chip.pullCableAfterWrites(0);
+    PagerState state;
+    f.run(Write, state, patternImage(6));
+    QCOMPARE(f.messages.texts(), QStringList{"The Board is not responding!"});
+    // Nothing attached reads as the data line held low.
+    QVERIFY(f.chip.Inp32(0x379) & LptDataLowStatusBit);
+
+    f.chip.reset();
+    f.messages.clear();
+    f.run(Write, state, patternImage(6));
+    QVERIFY(f.messages.shown().empty());
+    QCOMPARE(f.chip.contents(), patternImage(6));
+}
+
+void TestEeprom24C02::boardOnAddInCard()
+{
+    StrictFixture f(0xD010);
+    QVERIFY(f.link.lpt_find_port());
+    QCOMPARE(int(f.link.LptDataPort), 0xD010);
+    QCOMPARE(int(f.link.LptStatusPort), 0xD011);
+    // The classic bases were tried first; none of them being there is no news.
+    QVERIFY(f.messages.shown().empty());
+    PagerState state;
+    f.run(Write, state, patternImage(7));
+    QVERIFY(!f.operation.OperationFailed);
+    QCOMPARE(f.chip.contents(), patternImage(7));
+}
+
+void TestEeprom24C02::twoProgramsOnOnePort()
+{
+    SimBusClock busClock;
+    Eeprom24C02 chip(busClock);
+    chip.setContents(patternImage(8));
+    SimSharedPort port(chip, "/dev/parport0");
+    SimClock clockA, clockB;
+    busClock.follow(clockA);
+    busClock.follow(clockB);
+    SimPortHandle handleA(port, clockA), handleB(port, clockB);
+    ScriptedMessages messagesA, messagesB;
+    OperationState operationA, operationB;
+    RecordingProgress progress;
+    LptLink first(handleA, clockA, messagesA, operationA, &busClock);
+    LptLink second(handleB, clockB, messagesB, operationB, &busClock);
+
+    // The board search lets each port go after its probe.
+    QVERIFY(first.lpt_find_port());
+    QVERIFY(!handleA.holds());
+
+    // The first program is in the middle of a command: it holds the port.
+    PagerState stateA;
+    first.lpt_read_image(stateA, 0, 255, progress);
+    QCOMPARE(messagesA.texts(), QStringList{"Read success!"});
+    QVERIFY(handleA.holds());
+
+    const QString inUse = "/dev/parport0 is in use by another program (a print job or another "
+                          "RQ517): close it and try again.";
+    PagerState stateB;
+    stateB.image = patternImage(9);
+    quint32 start = clockB.nowMs();
+    second.lpt_read_image(stateB, 0, 255, progress);
+    quint32 waited = clockB.nowMs() - start;
+    QCOMPARE(messagesB.texts(), (QStringList{"Read error!", inUse}));
+    QCOMPARE(messagesB.shown()[1].icon, MsgIcon::Warning);
+    QVERIFY(operationB.OperationFailed);
+    QCOMPARE(stateB.image, patternImage(9));
+    QVERIFY2(waited >= 2000 && waited <= 2020, qPrintable(QString::number(waited)));
+
+    // The search for the board says the same after its own warning.
+    messagesB.clear();
+    start = clockB.nowMs();
+    QVERIFY(!second.lpt_find_port());
+    QCOMPARE(messagesB.texts(), (QStringList{"The Board is not responding!", inUse}));
+    QVERIFY(clockB.nowMs() - start <= 2020 + 200);
+
+    // Once the first command is over, the second program gets the port.
+    first.data_high();
+    first.clock_high();
+    first.releasePort();
+    messagesB.clear();
+    second.lpt_read_image(stateB, 0, 255, progress);
+    QCOMPARE(messagesB.texts(), QStringList{"Read success!"});
+    QCOMPARE(stateB.image, patternImage(8));
+    QVERIFY(handleB.holds());
+    QVERIFY(!handleA.holds());
+}
+
+void TestEeprom24C02::claimGrantedWhenHolderLetsGo()
+{
+    SimBusClock busClock;
+    Eeprom24C02 chip(busClock);
+    SimSharedPort port(chip);
+    SimClock clock;
+    busClock.follow(clock);
+    SimPortHandle holder(port, clock), waiter(port, clock);
+    QVERIFY(holder.claim(0x378).ok());
+    // The holder lets go half a second into the wait.
+    const quint32 start = clock.nowMs();
+    clock.addTickHook([&](quint32 now) {
+        if (now - start >= 500)
+            holder.release();
+    });
+    QVERIFY(waiter.claim(0x378).ok());
+    QVERIFY(waiter.holds());
+    QVERIFY(clock.nowMs() - start < 600);
+    // Registers reach the port only through the holder.
+    waiter.Out32(0x378, 0xFD);
+    holder.Out32(0x378, 0xFC);
+    QCOMPARE(int(chip.Inp32(0x378)), 0xFD);
+    QCOMPARE(int(holder.Inp32(0x378)), 0xFF);
+}
+
+QTEST_GUILESS_MAIN(TestEeprom24C02)
+#include "tst_eeprom_24c02.moc"
