@@ -22,12 +22,9 @@ const char* Usage =
     "  show FILE.tbl [--json]                 every setting of a table file\n"
     "  new FILE.tbl [--force]                 the image the program starts with\n"
     "  set FILE.tbl NAME=VALUE... [--yes|--no]  change settings with the window's checks\n"
-    "  ports [--probe]                        serial ports: COM number, device, by-id name,
-"
-    "                                         USB ids; --probe: which one is the board
-"
-    "  read  BOARD -o FILE.tbl [--force]      read the pager into a table file
-"
+    "  ports [--probe]                        serial ports: COM number, device, by-id name,\n"
+    "                                         USB ids; --probe: which one is the board\n"
+    "  read  BOARD -o FILE.tbl [--force]      read the pager into a table file\n"
     "  write BOARD FILE.tbl                   write the pager, then verify it\n"
     "  verify BOARD FILE.tbl                  compare the pager with a table file\n"
     "  series BOARD FILE.tbl --count N [--step 1|8] [--first] [--second] [--no-wait]\n"
