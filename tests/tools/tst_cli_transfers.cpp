@@ -242,7 +242,7 @@ void TestCliTransfers::printerPortCause()
     const QString file = makeFile("a.tbl");
     const QByteArray before = fileBytes(file);
     for (const QString& command : {"read", "write", "verify"}) {
-        const QStringList args = command == "read" ? QStringList{"read", "--lpt", port, "-o", file}
+        const QStringList args = command == "read" ? QStringList{"read", "--lpt", port, "-o", file, "--force"}
                                                    : QStringList{command, "--lpt", port, file};
         const CliRun r = runCli(args);
         QCOMPARE(r.exitCode, 1);
@@ -368,7 +368,11 @@ void TestCliTransfers::openFailureSaysWhy()
 {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
-    const QString out = m_dir->filePath("out.tbl");
+    // A folder nobody may enter as well, so that the command gets as far as the port.
+    QTemporaryDir outDir;
+    QVERIFY(outDir.isValid());
+    QCOMPARE(::chmod(QFile::encodeName(outDir.path()).constData(), 0777), 0);
+    const QString out = outDir.filePath("out.tbl");
     QString device = kind;
     std::unique_ptr<BoardSim> board;
     QSerialPort holder;
