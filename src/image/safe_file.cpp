@@ -360,10 +360,17 @@ bool replaceFileHead(const QByteArray& path, const QByteArray& head, QString* re
     return ok;
 }
 
-bool pathExists(const QByteArray& path)
+bool pathExists(const QByteArray& path, QString* reason)
 {
     struct stat st;
-    return ::lstat(path.constData(), &st) == 0 || errno != ENOENT;
+    if (::lstat(path.constData(), &st) == 0)
+        return true;
+    const int e = errno;
+    if (e == ENOENT)
+        return false;
+    if (reason)
+        *reason = errnoText(e);
+    return true;
 }
 
 } // namespace rq517

@@ -23,7 +23,9 @@ std::optional<QByteArray> readFileHead(const QByteArray& path, qsizetype maxByte
 // file is left as it was and reason says why.
 bool replaceFileHead(const QByteArray& path, const QByteArray& head, QString* reason = nullptr);
 
-// True when something (even a dangling link) has this name.
-bool pathExists(const QByteArray& path);
+// True when something (even a dangling link) has this name, and also when the name cannot be
+// looked up (a folder we may not enter): then reason says why, as nothing may be replaced
+// unseen.
+bool pathExists(const QByteArray& path, QString* reason = nullptr);
 
 } // namespace rq517

@@ -92,6 +92,14 @@ void TestCliFiles::newKeepsAnExistingFile()
     QCOMPARE(fileBytes(path), QByteArray("not a table"));
     QCOMPARE(runCli({"new", path, "--force"}).exitCode, 0);
     QCOMPARE(fileBytes(path).size(), 258);
+
+    // A name that cannot be looked up is not taken for a free one, and the reason is given.
+    const QString below = path + "/x.tbl";
+    const CliRun blocked = runCli({"new", below});
+    QCOMPARE(blocked.exitCode, 1);
+    QVERIFY2(blocked.err.contains("x.tbl: cannot tell whether it exists (") &&
+                 blocked.err.contains("directory"),
+             blocked.err.constData());
 }
 
 void TestCliFiles::showStartupValues_data()

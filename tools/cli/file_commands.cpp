@@ -134,8 +134,11 @@ int runNew(const QStringList& args)
         return ExitUsage;
     }
     const QString path = p.positionalArguments()[0];
-    if (pathExists(nativeName(path)) && !p.isSet("force")) {
-        note(shownName(path) + " exists; add --force to replace it");
+    QString lookup;
+    if (pathExists(nativeName(path), &lookup) && !p.isSet("force")) {
+        note(lookup.isEmpty()
+                 ? shownName(path) + " exists; add --force to replace it"
+                 : shownName(path) + ": cannot tell whether it exists (" + lookup + ")");
         return ExitFailed;
     }
     const PagerState s = load_defaults_state();

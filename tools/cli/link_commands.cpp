@@ -154,8 +154,11 @@ int runRead(const QStringList& args)
         return ExitUsage;
     }
     // Asked before the read, so that no pager is read for nothing.
-    if (pathExists(nativeName(path)) && !p.isSet("force")) {
-        note(shownName(path) + " exists; add --force to replace it");
+    QString lookup;
+    if (pathExists(nativeName(path), &lookup) && !p.isSet("force")) {
+        note(lookup.isEmpty()
+                 ? shownName(path) + " exists; add --force to replace it"
+                 : shownName(path) + ": cannot tell whether it exists (" + lookup + ")");
         return ExitFailed;
     }
     TransferSetup t;
