@@ -3,6 +3,8 @@
 # seed corpus in fuzz/corpus/<target>; prints executions and findings per target.
 # New inputs go to the build folder, findings to build-fuzz/findings/<target>/. Exits 1
 # when any target found something (a crash, a broken invariant, a leak or a time-out).
+# Copy a finding's input into fuzz/corpus/<target>/ (named for what it shows): every later
+# run then replays it first.
 #   scripts/fuzz.sh SECONDS [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."

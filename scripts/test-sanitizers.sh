@@ -17,23 +17,39 @@ command -v ninja >/dev/null && generator=(-G Ninja)
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+# -O1 with line tables only: reports keep file and line, the build stays short.
+flags="-O1 -g1 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 start=$(date +%s)
 cmake -S . -B "$dir" "${generator[@]}" "${compiler[@]}" "${launcher[@]}" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_BUILD_TYPE=None \
   -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
 cmake --build "$dir" -j"$(nproc)"
 built=$(date +%s)
 
 # Qt itself is not instrumented; the suppressions name only what system libraries keep
-# until exit, never the project's own code.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1"
+# until exit, never the project's own code. Reports go to files, so that one made
+# by a program a test starts (the command line, the virtual board) fails the run even
+# where the test does not look at that program's exit status.
+reports=$root/$dir/sanitizer-reports
+rm -rf "$reports"
+mkdir -p "$reports"
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:log_path=$reports/asan"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan"
 export QT_QPA_PLATFORM=offscreen
-QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" --output-on-failure -j1
+status=0
+ctest --test-dir "$dir" --output-on-failure -j1 || status=1
+if [ -n "$(ls -A "$reports")" ]; then
+  echo "sanitizer reports:"
+  for f in "$reports"/*; do
+    echo "=== $f"
+    cat "$f"
+  done
+  status=1
+fi
 done_at=$(date +%s)
 echo "sanitizer build: $((built - start)) s, sanitizer tests: $((done_at - built)) s (wall clock)"
 echo "CPU time of this script and its children (user, system):"
 times
+exit "$status"
