@@ -75,18 +75,50 @@ UsbLink::Wait UsbLink::waitForReplyStart(int port, quint32 sentMs)
     }
 }
 
-UsbLink::Wait UsbLink::waitForProbeRest(int port)
+UsbLink::Wait UsbLink::waitForProbeRest(int port, int need)
 {
     const quint32 t = m_clock.nowMs();
     for (;;) {
         const int waiting = m_sio.sio_iqueue(port);
         if (waiting < 0)
             return Wait::LinkFailed;
-        if (waiting >= frames::ProbeReplyLength - 1)
+        if (waiting >= need)
             return Wait::Done;
         if (m_clock.nowMs() - t > quint32(ProbeTimeoutMs))
             return Wait::TimedOut;
         m_clock.idle(PollStepMs);
+    }
+}
+
+// Waits for the probe reply. A 'Q' in line noise (a banner, an adapter's power-on garbage)
+// looks like the reply's start; when the bytes after it are not a reply, the hunt goes on
+// from the next 'Q' among them, so noise never hides a board that answers in time.
+bool UsbLink::probeReplyAfter(int port, quint32 sentMs)
+{
+    QByteArray reply;
+    for (;;) {
+        if (reply.isEmpty()) {
+            if (waitForReplyStart(port, sentMs) != Wait::Done)
+                return false;
+            reply.append(IdentifierStart);
+        }
+        const int need = frames::ProbeReplyLength - int(reply.size());
+        if (waitForProbeRest(port, need) != Wait::Done)
+            return false;
+        QByteArray rest(need, '\0');
+        const int got = m_sio.sio_read(port, rest.data(), need);
+        if (got < 0)
+            return false;
+        reply.append(rest.constData(), got);
+        if (got < need) // the queue promised more than it gave: a short reply
+            return frames::probeReplyAccepted(reply);
+        if (frames::probeReplyAccepted(reply))
+            return true;
+        // Only a start seen within the reply-start time may be taken up again.
+        if (m_clock.nowMs() - sentMs > quint32(ProbeTimeoutMs))
+            return false;
+        const qsizetype next = reply.indexOf(IdentifierStart, 1);
+        reply = next < 0 ? QByteArray() : reply.mid(next);
     }
 }
 
@@ -119,18 +151,7 @@ bool UsbLink::findBoardOn(const std::vector<SerialPortEntry>& list)
         const QByteArray& probe = frames::ProbeFrame();
         m_sio.sio_write(port, probe.constData(), int(probe.size()));
 
-        const bool complete = waitForReplyStart(port, m_clock.nowMs()) == Wait::Done &&
-                              waitForProbeRest(port) == Wait::Done;
-
-        bool accepted = false;
-        if (complete) {
-            QByteArray reply(frames::ProbeReplyLength, '\0');
-            reply[0] = IdentifierStart;
-            const int got = m_sio.sio_read(port, reply.data() + 1, frames::ProbeReplyLength - 1);
-            if (got >= 0 && got < frames::ProbeReplyLength - 1)
-                reply.truncate(got + 1);
-            accepted = got >= 0 && frames::probeReplyAccepted(reply);
-        }
+        const bool accepted = probeReplyAfter(port, m_clock.nowMs());
 
         m_sio.sio_close(port);
         if (accepted) {

@@ -85,7 +85,8 @@ private:
     // Takes every waiting byte on each pass until the reply's first byte: noise before
     // the reply costs no time, however much of it there is.
     Wait waitForReplyStart(int port, quint32 sentMs);
-    Wait waitForProbeRest(int port);
+    Wait waitForProbeRest(int port, int need);
+    bool probeReplyAfter(int port, quint32 sentMs);
 
     // Polls the input queue until `need` bytes wait or more than timeoutMs pass.
     Wait waitForQueue(int need, int timeoutMs);

@@ -81,8 +81,15 @@ void TestUsbDiscovery::probeReplies_data()
     QTest::addColumn<QByteArray>("noise");
     QTest::addColumn<bool>("found");
     QTest::newRow("board") << int(BoardFault::None) << QByteArray() << true;
+    // A 'Q' in the noise looks like the reply's start; the hunt goes on after it.
     QTest::newRow("noise holding a Q before reply")
-        << int(BoardFault::None) << QByteArray("\x00\xAA\x51", 3) << false;
+        << int(BoardFault::None) << QByteArray("\x00\xAA\x51", 3) << true;
+    QTest::newRow("noise like the start of a reply")
+        << int(BoardFault::None) << QByteArray("\x00Qunte5lant\x00\x00", 13) << true;
+    QTest::newRow("a run of Qs before reply")
+        << int(BoardFault::None) << QByteArray(40, 'Q') << true;
+    QTest::newRow("a Q before a short reply")
+        << int(BoardFault::ShortReply) << QByteArray("Q", 1) << false;
     QTest::newRow("junk without Q before reply")
         << int(BoardFault::None) << QByteArray(40, '\xAA') << true;
     QTest::newRow("foreign device, count 0x03")
