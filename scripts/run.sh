@@ -5,7 +5,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 # The programs only: the tests are built by scripts/test.sh.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
+# Ninja and ccache (both installed by install-deps.sh) keep rebuilds short.
+generator=()
+command -v ninja >/dev/null && [ ! -f build/Makefile ] && generator=(-G Ninja)
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B build "${generator[@]}" "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DBUILD_TESTING=OFF
 cmake --build build -j"$(nproc)"
 program=build/src/app/rq517
 if [ "${1:-}" = "lpt" ]; then
