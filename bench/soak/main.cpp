@@ -1,6 +1,7 @@
 // The fault soak: whole transfers with faults at random points, checked after each one.
 //   rq517-soak [--seed N] [--transfers N] [--section NAME] [--verbose]
 // Prints the figures of each section; exits 1 on any violation.
+#include "file_section.h"
 #include "lpt_section.h"
 #include "usb_section.h"
 
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<Section>> sections;
     sections.push_back(std::make_unique<UsbSection>());
     sections.push_back(std::make_unique<LptSection>());
+    sections.push_back(std::make_unique<FileSection>());
 
     const QString only = parser.value("section");
     Figures total;
