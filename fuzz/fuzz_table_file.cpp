@@ -1,6 +1,7 @@
-// Table-file loading from a real file: the file either replaces the whole image (every
-// cell from the file, cells the file does not reach cleared) or is refused with a reason
-// and changes nothing.
+// Table-file loading from a real file: a file shorter than the image, or with a range byte
+// above 4, is refused with its reason and changes nothing; any other loads whole (every image
+// cell from the file, bytes after the table ignored). A name that is not a regular file is
+// refused before it is opened.
 #include "fuzz_check.h"
 
 #include "editor/frequency.h"
@@ -12,15 +13,55 @@
 #include <QFile>
 
 #include <cstdint>
+#include <sys/stat.h>
 
 using namespace rq517;
 
 namespace {
 
+QString scratch(const char* what)
+{
+    return QDir::tempPath() + "/rq517-fuzz-table-" +
+           QString::number(QCoreApplication::applicationPid()) + what;
+}
+
+// The scratch names go when the run ends (libFuzzer ends it through exit()).
+void removeScratch()
+{
+    for (const char* what : {".tbl", ".fifo", "-prefix.tbl"})
+        QFile::remove(scratch(what));
+}
+
 const QString& scratchPath()
 {
-    static const QString path = QDir::tempPath() + "/rq517-fuzz-table-" +
-                                QString::number(QCoreApplication::applicationPid()) + ".tbl";
+    static const QString path = scratch(".tbl");
+    return path;
+}
+
+void writeScratch(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        std::abort();
+    }
+    f.close();
+    FUZZ_CHECK(f.error() == QFileDevice::NoError, "scratch file written");
+}
+
+// A FIFO nobody writes to: opening it for reading would block.
+const QString& fifoPath()
+{
+    static const QString path = [] {
+        const QString p = scratch(".fifo");
+        QFile::remove(p);
+        std::atexit(removeScratch);
+        if (::mkfifo(QFile::encodeName(p).constData(), 0600) != 0) {
+            std::perror("mkfifo");
+            std::abort();
+        }
+        return p;
+    }();
     return path;
 }
 
@@ -48,15 +89,7 @@ bool load(PagerState& state, const QString& path, TableError* error)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    {
-        QFile f(scratchPath());
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(scratchPath()));
-            std::abort();
-        }
-        f.close();
-        FUZZ_CHECK(f.error() == QFileDevice::NoError, "scratch file written");
-    }
+    writeScratch(scratchPath(), bytes);
 
     static const PagerState start = load_defaults_state();
     PagerState state = start;
@@ -64,22 +97,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     state.FreqRefused = size % 3 == 1;
     const PagerState before = state;
 
+    // Not a regular file: refused unopened, whatever the state.
     TableError error = TableError::None;
-    if (!load(state, scratchPath(), &error)) {
-        FUZZ_CHECK(error != TableError::None, "a refused file carries its reason");
+    FUZZ_CHECK(!load(state, fifoPath(), &error), "a FIFO is refused");
+    FUZZ_CHECK(error == TableError::NotRegular, "a FIFO is refused as not a regular file");
+    FUZZ_CHECK(!load(state, QDir::tempPath(), &error), "a folder is refused");
+    FUZZ_CHECK(error == TableError::NotRegular, "a folder is refused as not a regular file");
+    FUZZ_CHECK(sameState(state, before), "a name that is not a regular file changes nothing");
+
+    const bool tooShort = bytes.size() < PagerImage::Size;
+    const bool badRange = !tooShort && bytes.size() > PagerImage::Size &&
+                          quint8(bytes[PagerImage::Size]) >= RangeCount;
+    error = TableError::None;
+    const bool loaded = load(state, scratchPath(), &error);
+    FUZZ_CHECK(loaded == (!tooShort && !badRange),
+               "loaded exactly when the image is whole and the range byte at most 4");
+    if (!loaded) {
+        FUZZ_CHECK(error == (tooShort ? TableError::TooShort : TableError::BadRange),
+                   "a refused file carries its reason");
         FUZZ_CHECK(sameState(state, before), "a refused file changes nothing");
         return 0;
     }
     FUZZ_CHECK(error == TableError::None, "an accepted file carries no error");
-    for (int i = 0; i < PagerImage::Size; ++i) {
-        const quint8 expected = i < bytes.size() ? quint8(bytes[i]) : 0;
-        FUZZ_CHECK(state.image[i] == expected, "an accepted file replaces every image cell");
-    }
-    if (bytes.size() > PagerImage::Size)
-        FUZZ_CHECK(quint8(bytes[PagerImage::Size]) < RangeCount, "range byte above 4 refused");
+    for (int i = 0; i < PagerImage::Size; ++i)
+        FUZZ_CHECK(state.image[i] == quint8(bytes[i]),
+                   "an accepted file replaces every image cell");
     // The range list is set from this index; it has five entries.
     FUZZ_CHECK(state.rangeIndex >= -1 && state.rangeIndex < RangeCount, "range index usable");
     FUZZ_CHECK(!state.ImageLoaded && !state.FreqRefused, "no leftover flags after a load");
+
+    // Bytes after the table belong to nobody: the table alone loads the same.
+    constexpr int TableSize = PagerImage::Size + 2;
+    if (bytes.size() > TableSize) {
+        static const QString prefixPath = scratch("-prefix.tbl");
+        writeScratch(prefixPath, bytes.left(TableSize));
+        PagerState fromPrefix = before;
+        FUZZ_CHECK(load(fromPrefix, prefixPath, &error), "the table alone loads");
+        FUZZ_CHECK(sameState(fromPrefix, state), "bytes after the table change nothing");
+    }
 
     // The loaded words must decode without fault, whatever they hold.
     PagerState shown = state;

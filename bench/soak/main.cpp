@@ -1,6 +1,8 @@
 // The fault soak: whole transfers with faults at random points, checked after each one.
 //   rq517-soak [--seed N] [--transfers N] [--section NAME] [--verbose]
 // Prints the figures of each section; exits 1 on any violation.
+#include "file_section.h"
+#include "lpt_section.h"
 #include "usb_section.h"
 
 #include <QCommandLineParser>
@@ -20,7 +22,7 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     parser.addOption({"seed", "Random seed (the same seed repeats the same run).", "N", "517"});
     parser.addOption({"transfers", "Transfers per section.", "N", "1000"});
-    parser.addOption({"section", "Run only this section (usb).", "NAME"});
+    parser.addOption({"section", "Run only this section (usb, lpt or file).", "NAME"});
     parser.addOption({"verbose", "Print every transfer."});
     parser.process(app);
 
@@ -38,6 +40,8 @@ int main(int argc, char** argv)
 
     std::vector<std::unique_ptr<Section>> sections;
     sections.push_back(std::make_unique<UsbSection>());
+    sections.push_back(std::make_unique<LptSection>());
+    sections.push_back(std::make_unique<FileSection>());
 
     const QString only = parser.value("section");
     Figures total;
@@ -47,9 +51,10 @@ int main(int argc, char** argv)
             continue;
         std::mt19937 rng(seed);
         const Figures f = s->run(rng, transfers, parser.isSet("verbose"));
-        std::printf("%-6s transfers %d, faults injected %d (armed but not reached %d), "
-                    "violations %d\n",
-                    s->name(), f.transfers, f.faultsInjected, f.faultsUnreached, f.violations);
+        std::printf("%-6s transfers %d, faults injected %d (armed but not reached %d, ridden out "
+                    "%d), violations %d\n",
+                    s->name(), f.transfers, f.faultsInjected, f.faultsUnreached, f.faultsAbsorbed,
+                    f.violations);
         total += f;
         ++ran;
     }

@@ -16,12 +16,14 @@ struct Figures {
     int transfers = 0;
     int faultsInjected = 0;  // faults that reached a transfer
     int faultsUnreached = 0; // armed past the transfer's last request: must not matter
+    int faultsAbsorbed = 0;  // reached, but of a kind the link must ride out (and succeed)
     int violations = 0;
     Figures& operator+=(const Figures& o)
     {
         transfers += o.transfers;
         faultsInjected += o.faultsInjected;
         faultsUnreached += o.faultsUnreached;
+        faultsAbsorbed += o.faultsAbsorbed;
         violations += o.violations;
         return *this;
     }
