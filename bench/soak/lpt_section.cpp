@@ -309,10 +309,7 @@ Figures LptSection::run(std::mt19937& rng, int transfers, bool verbose)
         o.boardBefore = boardStart;
         o.written = state.image;
         const QString readErr = "Read error!", writeErr = "Write error!",
-                      noBoard = "The Board is not responding!", verifyErr = "Verify Error!";
-        // A board lost in the middle of a verify reads zeros, which may differ from the image
-        // before the idle-bus check at the end is reached.
-        const bool mismatchPossible = port.fault == Fault::CablePulled;
+                      noBoard = "The Board is not responding!";
         switch (kind) {
         case TransferKind::Read:
             o.successTexts = {"Read success!"};
@@ -330,8 +327,6 @@ Figures LptSection::run(std::mt19937& rng, int transfers, bool verbose)
             o.failureTexts = {readErr, writeErr, noBoard};
             break;
         }
-        if (mismatchPossible && kind != TransferKind::Read && kind != TransferKind::Write)
-            o.failureTexts << verifyErr;
         o.limitMs = limitMsOf(kind);
 
         const qint64 start = f.busClock.peekNs();

@@ -230,8 +230,10 @@ void LptLink::lpt_verify_image(const PagerImage& image, int first, int last, Pro
     // goes unacknowledged, which ends the sequential read.
     for (int i = first; i < last; ++i) {
         if (receive_byte(0) != image[i]) {
-            fail(QStringLiteral("Verify Error!"));
             receive_byte(NoAcknowledge);
+            // A board that is gone reads as zeros: that is a lost board, not a wrong pager.
+            fail(boardShowsIdleBus() ? QStringLiteral("Verify Error!")
+                                     : QStringLiteral("Read error!"));
             bus_stop();
             return;
         }

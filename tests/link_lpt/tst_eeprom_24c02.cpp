@@ -237,16 +237,15 @@ void TestEeprom24C02::cablePulled_data()
     QTest::addColumn<int>("perMille"); // of the transfer's register writes made before it
     QTest::addColumn<bool>("zeros");   // the image is all zeros, as a lost board reads
     QTest::addColumn<QString>("message");
-    // Verify Error! when the bytes read after the pull differ; a verify that saw every byte
-    // match still fails, on the bus that never goes idle.
-    const QString verifyFailed = "Verify Error!|Read error!";
+    // A lost board is a read failure, never taken for a pager that differs, whether the
+    // zeros it reads after the pull differ from the image or not.
     for (int at : {0, 100, 500, 990, 999}) {
         QTest::addRow("read, %d/1000", at) << int(Read) << at << false << "Read error!";
         // At the very start the cable goes during the board search.
         QTest::addRow("write, %d/1000", at)
             << int(Write) << at << false
             << (at == 0 ? "The Board is not responding!" : "Write error!");
-        QTest::addRow("verify, %d/1000", at) << int(Verify) << at << false << verifyFailed;
+        QTest::addRow("verify, %d/1000", at) << int(Verify) << at << false << "Read error!";
         QTest::addRow("verify of zeros, %d/1000", at) << int(Verify) << at << true << "Read error!";
         QTest::addRow("read of zeros, %d/1000", at) << int(Read) << at << true << "Read error!";
     }
