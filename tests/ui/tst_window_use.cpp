@@ -83,8 +83,19 @@ private:
         }
         if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
             if (answered) {
-                seen << "file dialog still open";
-                QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+                // The dialog's folder listing loads in the background and may clear the
+                // typed name before the accept is seen; type it again, as a user would,
+                // and give up only on a dialog that will not take it.
+                const QString name = dialog->property("answer").toString();
+                const int tries = dialog->property("tries").toInt();
+                if (name.isEmpty() || tries >= 50) {
+                    seen << "file dialog still open";
+                    QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+                    return;
+                }
+                dialog->setProperty("tries", tries + 1);
+                dialog->selectFile(name);
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
                 return;
             }
             dialog->setProperty("answered", true);
@@ -93,6 +104,7 @@ private:
                 QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
                 return;
             }
+            dialog->setProperty("answer", m_fileAnswers.first());
             dialog->selectFile(m_fileAnswers.takeFirst());
             QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
@@ -366,8 +378,8 @@ void TestWindowUse::openOfAMissingNameWarnsThenAsksAgain()
     DialogDriver driver({missing});
     f.program->commands().open();
 
-    QCOMPARE(driver.seen,
-             (QStringList{"file dialog", "box RQ517: This file is not exit!", "file dialog"}));
+    const QStringList expected{"file dialog", "box RQ517: This file is not exit!", "file dialog"};
+    QVERIFY2(driver.seen == expected, qPrintable(driver.seen.join(" | ")));
     QCOMPARE(f.state().image, before);
     QVERIFY(!form.windowTitle().contains('['));
 }
