@@ -74,7 +74,9 @@ void Form1::installKeyShortcuts()
         {m_modifyOpt, QKeySequence(Qt::ALT | Qt::Key_M)},
         {m_writeOpt, QKeySequence(Qt::ALT | Qt::Key_W)},
     };
-    for (const auto& [option, keys] : modes) {
+    for (const auto& mode : modes) {
+        QRadioButton* option = mode.first;
+        const QKeySequence& keys = mode.second;
         option->setToolTip(keys.toString(QKeySequence::NativeText));
         connect(new QShortcut(keys, this), &QShortcut::activated, this, [this, option] {
             focusTabBack();
