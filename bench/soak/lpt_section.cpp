@@ -186,20 +186,7 @@ struct Fixture {
     // One command as the window and the command line run it, lines released at the end.
     void run(TransferKind kind, PagerState& state)
     {
-        switch (kind) {
-        case TransferKind::Read:
-            programmer.read_image(state, progress);
-            break;
-        case TransferKind::Write:
-            programmer.write_image(state.image, progress);
-            break;
-        case TransferKind::Verify:
-            programmer.verify_image(state.image, progress);
-            break;
-        case TransferKind::Mixed:
-            programmer.writeThenVerify(state.image, progress);
-            break;
-        }
+        runTransfer(programmer, kind, state, progress);
         programmer.releaseLinesIfLpt();
     }
 };

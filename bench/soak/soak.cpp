@@ -1,5 +1,8 @@
 #include "soak.h"
 
+#include "common/progress.h"
+#include "operations/programmer.h"
+
 namespace rq517::soak {
 
 const char* kindName(TransferKind k)
@@ -53,6 +56,25 @@ PagerImage randomImage(std::mt19937& rng)
     for (int i = 0; i < PagerImage::Size; ++i)
         img[i] = quint8(rng() & 0xFF);
     return img;
+}
+
+void runTransfer(Programmer& programmer, TransferKind kind, PagerState& state,
+                 ProgressSink& progress)
+{
+    switch (kind) {
+    case TransferKind::Read:
+        programmer.read_image(state, progress);
+        break;
+    case TransferKind::Write:
+        programmer.write_image(state.image, progress);
+        break;
+    case TransferKind::Verify:
+        programmer.verify_image(state.image, progress);
+        break;
+    case TransferKind::Mixed:
+        programmer.writeThenVerify(state.image, progress);
+        break;
+    }
 }
 
 } // namespace rq517::soak

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "image/pager_image.h"
+#include "image/pager_state.h"
 
 #include <QString>
 #include <QStringList>
@@ -8,6 +9,11 @@
 #include <cstdint>
 #include <random>
 #include <vector>
+
+namespace rq517 {
+class Programmer;
+class ProgressSink;
+} // namespace rq517
 
 namespace rq517::soak {
 
@@ -62,5 +68,9 @@ struct Outcome {
 QStringList violations(const Outcome& o);
 
 PagerImage randomImage(std::mt19937& rng);
+
+// Runs one transfer of this kind as the window and the command line run it.
+void runTransfer(Programmer& programmer, TransferKind kind, PagerState& state,
+                 ProgressSink& progress);
 
 } // namespace rq517::soak

@@ -196,20 +196,7 @@ Figures UsbSection::run(std::mt19937& rng, int transfers, bool verbose)
         o.limitMs = quint32(requestsOf(kind)) * (ReadPauseMs + ReplyTimeoutMs + PollSlackMs) + 50;
 
         const quint32 start = clock.nowMs();
-        switch (kind) {
-        case TransferKind::Read:
-            programmer.read_image(state, progress);
-            break;
-        case TransferKind::Write:
-            programmer.write_image(state.image, progress);
-            break;
-        case TransferKind::Verify:
-            programmer.verify_image(state.image, progress);
-            break;
-        case TransferKind::Mixed:
-            programmer.writeThenVerify(state.image, progress);
-            break;
-        }
+        runTransfer(programmer, kind, state, progress);
         o.elapsedMs = clock.nowMs() - start;
         o.succeeded = !operation.OperationFailed;
         o.faultHit = sio.hit;
