@@ -1,11 +1,13 @@
 #include "editor/baud_rate.h"
 
+#include "image/setting_layout.h"
+
 namespace rq517 {
 
 namespace {
-constexpr int BaudAddress = 0x1F;
-constexpr int BaudShift = 4;
-constexpr int BaudWidth = 2;
+constexpr int BaudAddress = settingAddress(SettingId::Baud);
+constexpr int BaudShift = settingShift(SettingId::Baud);
+constexpr int BaudWidth = settingWidth(SettingId::Baud);
 } // namespace
 
 const QStringList& baudEntries()

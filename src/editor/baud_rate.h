@@ -7,7 +7,7 @@
 
 namespace rq517 {
 
-// POCSAG baud rate: bits 4-5 of byte 0x1F hold 1 (2400), 2 (512) or 3 (1200); entry index
+// POCSAG baud rate: two bits of the baud byte hold 1 (2400), 2 (512) or 3 (1200); entry index
 // of cboBaud is that code minus one.
 const QStringList& baudEntries(); // "2400 bps", " 512 bps", "1200 bps"
 inline const QString kBaudLabel = QStringLiteral("POCSAG Signal Baud Rate");

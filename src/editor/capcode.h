@@ -2,19 +2,20 @@
 
 #include "editor/field_entry.h"
 #include "image/pager_image.h"
+#include "image/setting_layout.h"
 
 #include <QString>
 #include <array>
 
 namespace rq517 {
 
-// Capcode slot n (0 to 3) lives in bytes 8 + 4n to 10 + 4n: bit 7 of the first byte is
+// Capcode slot n (0 to 3) lives in three bytes (setting_layout.h): bit 7 of the first byte is
 // the enable flag (chkCtl(10 + n)), the rest the address, most significant first.
 constexpr int CapcodeSlots = 4;
 constexpr qint32 CapcodeMax = 2097151;
 constexpr int capcodeAddress(int n)
 {
-    return 8 + 4 * n;
+    return layout::capcodeAddress(n);
 }
 
 inline const QString kCapcodeNotNumeric = QStringLiteral("Please insert a numeric!");

@@ -1,6 +1,7 @@
 #include "editor/frequency.h"
 
 #include "image/band_defaults.h"
+#include "image/setting_layout.h"
 
 #include <QRegularExpression>
 #include <cfenv>
@@ -9,6 +10,8 @@
 
 namespace rq517 {
 namespace {
+
+using namespace layout;
 
 constexpr qint64 IntermediateHz = 21'400'000;
 constexpr double IntermediateFieldUnits = 2'140'000.0; // the same in 10 Hz units
@@ -81,7 +84,7 @@ QString stepText(float kHz)
 QString frequencyDigitsText(const PagerImage& image)
 {
     QString s;
-    for (int a = 48; a <= 54; ++a)
+    for (int a = FreqDigits; a < FreqDigits + FreqDigitCount; ++a)
         s += QString::number(image[a]);
     return s;
 }
@@ -159,7 +162,7 @@ void SetFreqPLL(PagerState& state, qint32 frequency, const QString& fieldText)
 
     qint64 divisor = 10'000'000;
     qint64 rest = frequency;
-    for (int a = 48; a <= 54; ++a) {
+    for (int a = FreqDigits; a < FreqDigits + FreqDigitCount; ++a) {
         img[a] = quint8((rest / divisor) % 10);
         rest %= divisor;
         divisor /= 10;
@@ -171,29 +174,29 @@ void SetFreqPLL(PagerState& state, qint32 frequency, const QString& fieldText)
 
     if (r == GpRange) {
         const qint64 rDiv = ReferenceDividerGp / s;
-        img[61] = (rDiv % 2) ? 0x88 : 0x08;
-        img[60] = quint8((rDiv / 2) & 0xFF);
-        img[3] = quint8(((rDiv / 2) >> 8) & 0xFF);
-        storeWord24(img, 56, (textOffset / s) << 6);
-        img[55] = 0;
-        img[59] = 23;
+        img[SynthR + 1] = (rDiv % 2) ? 0x88 : 0x08;
+        img[SynthR] = quint8((rDiv / 2) & 0xFF);
+        img[SynthRHigh] = quint8(((rDiv / 2) >> 8) & 0xFF);
+        storeWord24(img, SynthN, (textOffset / s) << 6);
+        img[SynthIncd] = 0;
+        img[SynthControl] = 23;
     } else if (isFixedHighRange(r)) {
         const qint64 m = roundHalfEven(ReferenceHzHigh / double(s) / 8.0);
         const qint64 R = 16 * m + 1;
-        img[61] = quint8(R & 0xFF);
-        img[60] = quint8((R >> 8) & 0xFF);
-        storeWord24(img, 56, 2 * (textOffset / s));
-        img[55] = incd;
-        img[59] = 151;
-        img[3] = 0;
+        img[SynthR + 1] = quint8(R & 0xFF);
+        img[SynthR] = quint8((R >> 8) & 0xFF);
+        storeWord24(img, SynthN, 2 * (textOffset / s));
+        img[SynthIncd] = incd;
+        img[SynthControl] = 151;
+        img[SynthRHigh] = 0;
     } else {
         const qint64 n = roundHalfEven(double(qint64(frequency) * 10 - IntermediateHz) / double(s));
-        storeWord24(img, 56, n);
+        storeWord24(img, SynthN, n);
         const qint64 R = roundHalfEven(double(state.PllMultiplier) * ReferenceHzLow / double(s));
-        img[60] = quint8((R >> 8) & 0xFF);
-        img[61] = quint8(R & 0xFF);
-        img[55] = incd;
-        img[59] = 0;
+        img[SynthR] = quint8((R >> 8) & 0xFF);
+        img[SynthR + 1] = quint8(R & 0xFF);
+        img[SynthIncd] = incd;
+        img[SynthControl] = 0;
     }
 }
 
@@ -203,19 +206,19 @@ PllReading read_pll(PagerState& state)
     const int r = state.rangeIndex;
     PllReading out;
     out.mutl = QString::number(state.PllMultiplier);
-    out.incd = QString::number(img[55], 16).toUpper();
+    out.incd = QString::number(img[SynthIncd], 16).toUpper();
     out.wordsValid = true;
 
     double stepHz = 0;
     if (r == GpRange) {
-        const qint64 r24 = (qint64(img[3]) << 16) | (img[60] << 8) | img[61];
+        const qint64 r24 = (qint64(img[SynthRHigh]) << 16) | (img[SynthR] << 8) | img[SynthR + 1];
         out.pllR = QString::number(r24, 16).toUpper();
         if ((r24 >> 5) == 0)
             out.wordsValid = false;
         else
             stepHz = ReferenceHzHigh / double(r24 >> 5);
     } else {
-        const qint64 r16 = (img[60] << 8) | img[61];
+        const qint64 r16 = (img[SynthR] << 8) | img[SynthR + 1];
         out.pllR = QString::number(r16, 16).toUpper();
         if (isFixedHighRange(r))
             stepHz = 1250.0;
@@ -225,7 +228,7 @@ PllReading read_pll(PagerState& state)
             stepHz = double(state.PllMultiplier) * ReferenceHzLow / double(r16);
     }
 
-    const qint64 n24 = (qint64(img[56]) << 16) | (img[57] << 8) | img[58];
+    const qint64 n24 = (qint64(img[SynthN]) << 16) | (img[SynthN + 1] << 8) | img[SynthN + 2];
     out.pllN = QString::number(n24, 16).toUpper();
 
     if (!out.wordsValid || stepHz <= 0) {

@@ -2,6 +2,7 @@
 
 #include "editor/field_entry.h"
 #include "image/pager_image.h"
+#include "image/setting_layout.h"
 
 #include <QString>
 #include <array>
@@ -15,13 +16,11 @@ struct MusicEntry {
     quint8 code;
 };
 
-// cboMusicType(0) Power On (byte 0x42), (1) Battery Low (0x4E), (2) to (5) capcodes 1 to 4
-// (0x50, 0x52, 0x54, 0x56).
+// cboMusicType(0) Power On, (1) Battery Low, (2) to (5) capcodes 1 to 4; one byte each.
 constexpr int MusicTypeCombos = 6;
 constexpr int musicTypeAddress(int combo)
 {
-    constexpr int addresses[] = {0x42, 0x4E, 0x50, 0x52, 0x54, 0x56};
-    return addresses[combo];
+    return layout::musicTypeAddress(combo);
 }
 
 // "Tone 1" to "Tone 8", "Music 1" to "Music 16", and for Power On "Silent", for Battery
@@ -37,15 +36,15 @@ std::array<int, MusicTypeCombos> read_MusicType(const PagerImage& image);
 // of -1 (no selection, as after showing an unknown byte) stores nothing.
 void storeMusicType(PagerImage& image, int combo, int entry);
 
-// The time fields txtMusicLen(0) to (7): (0) flash length for alerts and battery low,
-// byte 0x40, and (1) flash length at power on, byte 0x41, both in units of a quarter
-// (shown as byte / 4, two digits, 0 to 63 s); (2) to (7) the music times of the rows
-// Power On, Battery Low and capcodes 1 to 4, bytes 0x43, 0x4F, 0x51, 0x53, 0x55, 0x57, in
-// half units (shown as byte / 2, three digits, 0 to 127 s).
+// The time fields txtMusicLen(0) to (7): (0) flash length for alerts and battery low
+// and (1) flash length at power on, both in units of a quarter (shown as byte / 4, two
+// digits, 0 to 63 s); (2) to (7) the music times of the rows Power On, Battery Low and
+// capcodes 1 to 4, each in the byte after its music type, in half units (shown as
+// byte / 2, three digits, 0 to 127 s).
 constexpr int MusicLenFields = 8;
 constexpr int musicLenAddress(int i)
 {
-    return i < 2 ? 0x40 + i : i == 2 ? 0x43 : 2 * i + 73;
+    return layout::musicLenAddress(i);
 }
 constexpr bool isFlashLength(int i)
 {

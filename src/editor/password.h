@@ -2,14 +2,15 @@
 
 #include "editor/field_entry.h"
 #include "image/pager_image.h"
+#include "image/setting_layout.h"
 
 #include <QString>
 
 namespace rq517 {
 
-// The pager password code: one decimal digit per byte, thousands in byte 4, units in 7.
-constexpr int PasswordAddress = 4;
-constexpr int PasswordDigits = 4;
+// The pager password code: one decimal digit per byte, thousands first.
+constexpr int PasswordAddress = layout::PasswordBase;
+constexpr int PasswordDigits = layout::PasswordDigits;
 
 inline const QString kPasswordNotNumeric = QStringLiteral("Please insert a decimal numeric!");
 inline const QString kPasswordOutOfRange =

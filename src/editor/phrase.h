@@ -2,6 +2,7 @@
 
 #include "editor/field_entry.h"
 #include "image/pager_image.h"
+#include "image/setting_layout.h"
 
 #include <QChar>
 #include <QString>
@@ -14,13 +15,13 @@ namespace rq517 {
 constexpr int CharCount = 43;
 const std::array<QString, CharCount>& CharTable();
 
-// Phrase p (0 for "Phrase 71" to 9 for "Phrase 80") occupies the twelve bytes from
-// 0x88 + 12p; the flag "External Phrase Enable" is bit 6 of byte 0x48 (chkCtl(6)).
-constexpr int PhraseCount = 10;
-constexpr int PhraseLength = 12;
+// Phrase p (0 for "Phrase 71" to 9 for "Phrase 80") occupies twelve bytes; the flag
+// "External Phrase Enable" (chkCtl(6)) enables the fields.
+constexpr int PhraseCount = layout::PhraseCount;
+constexpr int PhraseLength = layout::PhraseLength;
 constexpr int phraseAddress(int p)
 {
-    return 0x88 + PhraseLength * p;
+    return layout::phraseAddress(p);
 }
 constexpr quint8 BlankCode = 12;
 

@@ -2,14 +2,15 @@
 
 #include "editor/field_entry.h"
 #include "image/pager_image.h"
+#include "image/setting_layout.h"
 
 #include <QChar>
 #include <QString>
 
 namespace rq517 {
 
-// The code of phrase called, byte 0x26; 00 switches the phrase call off.
-constexpr int PhraseCallAddress = 0x26;
+// The code of phrase called, one byte; 00 switches the phrase call off.
+constexpr int PhraseCallAddress = layout::PhraseCall;
 
 inline const QString kPhraseCallTooLong = QStringLiteral("Please do not input over 2 Hex digit");
 inline const QString kPhraseCallNotHex = QStringLiteral("Please insert a heximal numeric!");

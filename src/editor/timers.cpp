@@ -4,12 +4,12 @@ namespace rq517 {
 
 namespace {
 
-constexpr int EnableAddress = 0x20;
-constexpr int TimeAddress = 0x24;
-constexpr int OrcEnableBit = 0;
-constexpr int OrcTimeShift = 4;
-constexpr int SlcEnableBit = 1;
-constexpr int SlcTimeShift = 0;
+constexpr int EnableAddress = layout::Switches;
+constexpr int TimeAddress = layout::Timers;
+constexpr int OrcEnableBit = layout::shiftOf(layout::OrcEnable);
+constexpr int OrcTimeShift = layout::shiftOf(layout::OrcTime);
+constexpr int SlcEnableBit = layout::shiftOf(layout::SlcEnable);
+constexpr int SlcTimeShift = layout::shiftOf(layout::SlcTime);
 
 int timerEntry(const PagerImage& image, int enableBit, int timeShift)
 {

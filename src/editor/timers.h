@@ -1,14 +1,15 @@
 #pragma once
 
 #include "image/pager_image.h"
+#include "image/setting_layout.h"
 
 #include <QString>
 #include <QStringList>
 
 namespace rq517 {
 
-// "Out Of Range" (cboORC): enable bit 0 of byte 0x20, time in bits 4-5 of byte 0x24.
-// "Sequential Lock Gap" (cboSLC): enable bit 1 of byte 0x20, time in bits 0-1 of 0x24.
+// "Out Of Range" (cboORC) and "Sequential Lock Gap" (cboSLC): an enable bit in the switch
+// byte and a two-bit time in the timer byte (setting_layout.h).
 // Entry 0 "Disable" is the enable bit clear; entry i (1 to 4) is the bit set and time i - 1.
 const QStringList& orcEntries(); // "Disable", "60 sec", "120 sec", "5 min", "10 min"
 const QStringList& slcEntries(); // "Disable", "30 sec", "60 sec", "120 sec", "240 sec"
@@ -27,12 +28,12 @@ void storeOrc(PagerImage& image, int entry);
 int slcEntry(const PagerImage& image);
 void storeSlc(PagerImage& image, int entry);
 
-// "Battery Saving Without Time" (chkSave): byte 0x1D, 14 when ticked, 0 when not; any
+// "Battery Saving Without Time" (chkSave): its byte is 14 when ticked, 0 when not; any
 // non-zero byte shows as ticked.
 inline const QString kSaveCaption = QStringLiteral("Battery Saving Without Time");
 inline const QString kSaveToolTip =
     QStringLiteral("The time indicator on the pager LCD will disappear when the option selected");
-constexpr int SaveAddress = 0x1D;
+constexpr int SaveAddress = layout::BatterySaving;
 bool saveChecked(const PagerImage& image);
 void storeSave(PagerImage& image, bool checked);
 

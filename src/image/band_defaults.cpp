@@ -1,5 +1,7 @@
 #include "image/band_defaults.h"
 
+#include "image/setting_layout.h"
+
 namespace rq517 {
 
 const std::array<FrequencyRange, RangeCount>& frequencyRanges()
@@ -45,7 +47,8 @@ bool apply_range(PagerState& state, int r, QString* freqText)
         state.ImageLoaded = false;
         return false;
     }
-    state.image.set_bits(0x20, 6, r != GpRange ? 1 : 0, 1);
+    state.image.set_bits(settingAddress(SettingId::Range), settingShift(SettingId::Range),
+                         r != GpRange ? 1 : 0, settingWidth(SettingId::Range));
     if (freqText)
         freqText->clear();
     if (r < 0 || r >= RangeCount)
@@ -61,9 +64,9 @@ bool apply_range(PagerState& state, int r, QString* freqText)
 
 DetectedRange detect_range(const PagerImage& image, LoadedFrom from)
 {
-    if (image[0x37] == 0)
+    if (image[layout::SynthIncd] == 0)
         return {GpRange, std::nullopt};
-    switch (image[0x30]) {
+    switch (image[layout::FreqDigits]) {
     case 9:
         return {0, quint8(5)};
     case 4:

@@ -15,7 +15,7 @@ struct FrequencyRange {
     quint8 PllMultiplier;
     std::optional<float> ChannelStepKHz; // none: the GP range leaves the step as it was
     const char* defaultFreqText;         // nullptr: the GP range uses GpFreqText
-    bool fixedRangeBit;                  // bit 6 of byte 0x20
+    bool fixedRangeBit;                  // the range setting's bit
 };
 
 constexpr int RangeCount = 5;
@@ -36,8 +36,7 @@ QString mainCaption(PortType portType);
 bool apply_range(PagerState& state, int r, QString* freqText);
 // rangeIndex follows the selection in either case.
 
-// The range a loaded image belongs to, by its INCD byte (0x37) and leading frequency
-// digit (0x30): index (or none) and the multiplier to set (or none to keep it). After a
+// The range a loaded image belongs to, by its INCD byte and leading frequency digit: index (or none) and the multiplier to set (or none to keep it). After a
 // pager read "137-175MHz" keeps the multiplier; after a table-file load it sets 1.
 enum class LoadedFrom { PagerRead, TableFile };
 struct DetectedRange {

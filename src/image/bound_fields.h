@@ -1,5 +1,7 @@
 #pragma once
 
+#include "image/setting_layout.h"
+
 #include <array>
 #include <span>
 #include <string_view>
@@ -13,9 +15,7 @@ enum class FieldKind { Chk, Cbo, ItemData };
 // One control of the main window tied to a bit field of the image. The window builds
 // these controls from this table and reloads them by walking it.
 struct BoundField {
-    int address;
-    int shift;
-    int width;
+    SettingId setting; // the setting whose bits the control shows
     FieldKind kind;
     std::string_view objectName; // control array element as name_index, e.g. "chkCtl_100"
     std::string_view caption;    // check box caption, or the label of a combo box
@@ -23,6 +23,9 @@ struct BoundField {
     std::string_view frame;      // caption of the frame the control stands in
     std::string_view row;        // alert row caption for the alert check boxes
     bool disabledAtStart;
+    int address = settingAddress(setting);
+    int shift = settingShift(setting);
+    int width = settingWidth(setting);
 };
 
 // Every bound control, in the window's control order (the order of the reload).
@@ -31,10 +34,10 @@ std::span<const BoundField> boundFields();
 // nullptr when no bound control has that object name.
 const BoundField* findBoundField(std::string_view objectName);
 
-// Alert row k (0 to 3) of capcode k + 1 lives in byte 0x58 + 2k; its check boxes are
+// Alert row k (0 to 3) of capcode k + 1 lives in one byte (setting_layout.h); its check boxes are
 // chkCtl(100 + 10k + j) with j: 0 Vibrate (bit 6), 1 Beep (bit 5), 2 Flash (bit 4),
 // 3 Vibrate Then Beep (bit 7), 4 Tone Of Fun. Bit (bit 3).
-constexpr int alertRowAddress(int k) { return 0x58 + 2 * k; }
+constexpr int alertRowAddress(int k) { return layout::alertRowAddress(k); }
 constexpr int alertBoxIndex(int k, int j) { return 100 + 10 * k + j; }
 constexpr int alertBoxShift(int j)
 {
