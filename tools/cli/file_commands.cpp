@@ -1,8 +1,8 @@
 // show, new, set: table files edited with the window's own rules.
 #include "commands.h"
-#include "edit_session.h"
+#include "table_io.h"
 #include "native_names.h"
-#include "settings_catalogue.h"
+#include "settings/settings_table.h"
 #include "terminal_output.h"
 
 #include "editor/frequency.h"
@@ -64,7 +64,7 @@ QString rangeText(const PagerState& s)
 void printText(const PagerState& s)
 {
     const PllLine pll = pllLine(s);
-    for (const Setting& setting : settingsCatalogue()) {
+    for (const Setting& setting : settingsTable()) {
         const QString line = setting.name + "=" + shellQuoted(setting.show(s).text);
         out(line.leftJustified(36) + " # " + setting.caption);
         if (setting.name == "range")
@@ -79,7 +79,7 @@ void printJson(const PagerState& s)
 {
     const PllLine pll = pllLine(s);
     QStringList members;
-    for (const Setting& setting : settingsCatalogue()) {
+    for (const Setting& setting : settingsTable()) {
         members << "  " + jsonString(setting.name) + ": " + jsonValue(setting.show(s));
         if (setting.name == "range")
             members << "  \"range_text\": " + jsonString(rangeText(s));
@@ -193,7 +193,7 @@ int runSet(const QStringList& args)
     StderrMessages messages(stderr, p.isSet("no") ? AnswerPolicy::Cancel : AnswerPolicy::Ok);
     EditSession session(messages);
     QString error;
-    if (!session.open(path, &error)) {
+    if (!openTable(session, path, &error)) {
         note(error);
         return ExitFailed;
     }
@@ -202,14 +202,14 @@ int runSet(const QStringList& args)
              ": opening it as the window does changed it (a battery-saving byte other "
              "than 14, or conflicting alert bits); it is saved that way");
     for (const Assignment& a : assignments) {
-        const SetOutcome r = a.setting->set(session, a.value);
-        if (!r.applied) {
+        const Outcome r = session.set(a.setting->id, a.value);
+        if (!r.ok) {
             messages.message(r.message, MsgIcon::Warning, MsgButtons::Ok);
             note(a.text + " refused; " + shownName(path) + " not changed");
             return ExitFailed;
         }
     }
-    if (!session.save(path, &error)) {
+    if (!saveTable(path, session, &error)) {
         note(error);
         return ExitFailed;
     }

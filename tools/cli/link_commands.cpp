@@ -1,7 +1,7 @@
 // ports, read, write, verify, series: the window's transfers on a board named by options.
 #include "board_connection.h"
 #include "commands.h"
-#include "edit_session.h"
+#include "table_io.h"
 #include "native_names.h"
 #include "terminal_output.h"
 

@@ -1,61 +1,16 @@
-#include "edit_session.h"
+#include "table_io.h"
 
 #include "native_names.h"
 
-#include "editor/frequency.h"
-#include "editor/timers.h"
-
 namespace rq517::cli {
 
-MsgAnswer ReloadAwareMessages::message(const QString& text, MsgIcon icon, MsgButtons buttons)
-{
-    if (!quiet)
-        return m_target.message(text, icon, buttons);
-    return buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
-}
-
-EditSession::EditSession(MessageService& m)
-    : state(load_defaults_state()), messages(m), controls(state.image, messages)
-{
-    reload();
-}
-
-bool EditSession::open(const QString& path, QString* error)
+bool openTable(EditSession& session, const QString& path, QString* error)
 {
     const auto content = readTable(path, error);
     if (!content)
         return false;
-    load(*content);
+    session.load(*content);
     return true;
-}
-
-void EditSession::load(const TableContent& content)
-{
-    applyTableContent(state, content);
-    const PagerImage before = state.image;
-    reload();
-    settledOnOpen = state.image != before;
-}
-
-void EditSession::reload()
-{
-    messages.quiet = true;
-    controls.load();
-    messages.quiet = false;
-    const bool ticked = saveChecked(state.image);
-    if (ticked != saveTicked) {
-        saveTicked = ticked;
-        storeSave(state.image, ticked);
-    }
-    read_pll(state);
-    state.ImageLoaded = false;
-    state.FreqRefused = false;
-}
-
-bool EditSession::save(const QString& path, QString* error) const
-{
-    return saveTable(path, state.image, quint8(qMax(state.rangeIndex, 0)), state.PllMultiplier,
-                     error);
 }
 
 std::optional<PagerState> openWithoutReload(const QString& path, QString* error)
@@ -63,10 +18,7 @@ std::optional<PagerState> openWithoutReload(const QString& path, QString* error)
     const auto content = readTable(path, error);
     if (!content)
         return std::nullopt;
-    PagerState s = load_defaults_state();
-    applyTableContent(s, *content);
-    read_pll(s);
-    return s;
+    return stateFromTable(*content);
 }
 
 std::optional<TableContent> readTable(const QString& path, QString* error)
@@ -104,6 +56,12 @@ bool saveTable(const QString& path, const PagerImage& image, quint8 rangeIndex, 
     if (error)
         *error = shownName(path) + ": not saved (" + reason + ")";
     return false;
+}
+
+bool saveTable(const QString& path, const EditSession& session, QString* error)
+{
+    const TableContent c = session.tableContent();
+    return saveTable(path, c.image, c.rangeIndex.value_or(0), c.PllMultiplier.value_or(1), error);
 }
 
 } // namespace rq517::cli

@@ -1,4 +1,4 @@
-#include "settings_catalogue.h"
+#include "settings/settings_table.h"
 
 #include "editor/baud_rate.h"
 #include "editor/capcode.h"
@@ -14,22 +14,22 @@
 #include <optional>
 #include <string>
 
-namespace rq517::cli {
+namespace rq517 {
 
 namespace {
 
 using Json = ShownValue::Json;
 
-SetOutcome applied()
+Outcome applied()
 {
-    return {true, {}};
+    return Outcome::done();
 }
-SetOutcome refused(const QString& message)
+Outcome refused(const QString& message)
 {
-    return {false, message};
+    return Outcome::refused(message);
 }
 
-SetOutcome fromEntry(const EntryResult& r, const QString& name)
+Outcome fromEntry(const EntryResult& r, const QString& name)
 {
     switch (r.status) {
     case EntryStatus::Stored:
@@ -74,7 +74,7 @@ QString entriesList(const QStringList& entries)
     return quoted.join(", ");
 }
 
-SetOutcome notAnEntry(const QString& name, const QStringList& entries)
+Outcome notAnEntry(const QString& name, const QStringList& entries)
 {
     return refused(name + ": expected one of " + entriesList(entries));
 }
@@ -92,12 +92,43 @@ QStringList toStringList(std::span<const std::string_view> entries)
     return out;
 }
 
+QList<int> musicCodes(int combo)
+{
+    QList<int> out;
+    for (const MusicEntry& e : musicTypeEntries(combo))
+        out << e.code;
+    return out;
+}
+
 QStringList musicEntryTexts(int combo)
 {
     QStringList out;
     for (const MusicEntry& e : musicTypeEntries(combo))
         out << QString::fromLatin1(e.text);
     return out;
+}
+
+Setting make(const QString& name, const QString& caption,
+             std::function<ShownValue(const PagerState&)> show,
+             std::function<Outcome(EditSession&, const QString&)> set)
+{
+    Setting st;
+    st.name = name;
+    st.caption = caption;
+    st.show = std::move(show);
+    st.set = std::move(set);
+    return st;
+}
+
+Setting withEntries(Setting st, const QStringList& entries, QList<int> values = {})
+{
+    if (values.isEmpty()) {
+        for (int i = 0; i < entries.size(); ++i)
+            values << i;
+    }
+    st.entries = entries;
+    st.values = values;
+    return st;
 }
 
 const BoundField& bound(const std::string& objectName)
@@ -120,7 +151,7 @@ QString fieldCaption(const BoundField& f)
 Setting checkBox(const QString& name, int box, const QString& caption = {})
 {
     const BoundField& f = bound("chkCtl_" + std::to_string(box));
-    return {name, caption.isEmpty() ? fieldCaption(f) : caption,
+    return make(name, caption.isEmpty() ? fieldCaption(f) : caption,
             [&f](const PagerState& s) {
                 return ShownValue{s.image.get_bits(f.address, f.shift, f.width) ? "1" : "0",
                                   Json::Bool};
@@ -133,7 +164,7 @@ Setting checkBox(const QString& name, int box, const QString& caption = {})
                 if (s.controls.isChecked(box) != *v)
                     return refused(name + ": not changed, the question was answered Cancel");
                 return applied();
-            }};
+            });
 }
 
 // A bound combo box: the entry's index is the field's value.
@@ -141,7 +172,7 @@ Setting comboBox(const QString& name, const std::string& objectName)
 {
     const BoundField& f = bound(objectName);
     const QStringList entries = toStringList(f.entries);
-    return {name, fieldCaption(f),
+    return withEntries(make(name, fieldCaption(f),
             [&f, entries](const PagerState& s) {
                 return ShownValue{
                     entryText(entries, s.image.get_bits(f.address, f.shift, f.width))};
@@ -152,15 +183,15 @@ Setting comboBox(const QString& name, const std::string& objectName)
                     return notAnEntry(name, entries);
                 s.state.image.set_bits(f.address, f.shift, i, f.width);
                 return applied();
-            }};
+            }), entries);
 }
 
 // A combo box of entries with its own encoding (baud rate, the two timers).
 Setting listSetting(const QString& name, const QString& caption, const QStringList& entries,
                     std::function<int(const PagerImage&)> read,
-                    std::function<void(PagerImage&, int)> store)
+                    std::function<void(PagerImage&, int)> store, QList<int> values = {})
 {
-    return {name, caption,
+    return withEntries(make(name, caption,
             [entries, read](const PagerState& s) {
                 return ShownValue{entryText(entries, read(s.image))};
             },
@@ -170,13 +201,13 @@ Setting listSetting(const QString& name, const QString& caption, const QStringLi
                     return notAnEntry(name, entries);
                 store(s.state.image, i);
                 return applied();
-            }};
+            }), entries, values);
 }
 
 Setting musicType(const QString& name, const QString& caption, int combo)
 {
     const QStringList entries = musicEntryTexts(combo);
-    return {name, caption,
+    return withEntries(make(name, caption,
             [combo, entries](const PagerState& s) {
                 return ShownValue{entryText(entries, musicTypeIndex(s.image, combo))};
             },
@@ -192,16 +223,16 @@ Setting musicType(const QString& name, const QString& caption, int combo)
                 s.controls.selectMusicType(combo, i);
                 storeMusicType(s.state.image, combo, i);
                 return applied();
-            }};
+            }), entries, musicCodes(combo));
 }
 
 Setting musicLen(const QString& name, const QString& caption, int field)
 {
-    return {name, caption,
+    return make(name, caption,
             [field](const PagerState& s) { return ShownValue{musicLenText(s.image, field)}; },
             [name, field](EditSession& s, const QString& text) {
                 return fromEntry(musicLenKeyRelease(s.state.image, field, text), name);
-            }};
+            });
 }
 
 Setting rangeSetting()
@@ -209,7 +240,7 @@ Setting rangeSetting()
     QStringList entries;
     for (const FrequencyRange& r : frequencyRanges())
         entries << QString::fromLatin1(r.entryText);
-    return {"range", "Range Of Frequency",
+    return withEntries(make("range", "Range Of Frequency",
             [](const PagerState& s) {
                 return ShownValue{QString::number(s.rangeIndex), Json::Number};
             },
@@ -223,12 +254,12 @@ Setting rangeSetting()
                 select_range(s.state, r);
                 read_pll(s.state);
                 return applied();
-            }};
+            }), entries);
 }
 
 Setting frequencySetting()
 {
-    return {"frequency", "Frequency Of Pager",
+    return make("frequency", "Frequency Of Pager",
             [](const PagerState& s) {
                 PagerState copy = s;
                 return ShownValue{read_pll(copy).freqText};
@@ -241,24 +272,24 @@ Setting frequencySetting()
                     return refused(r.message);
                 read_pll(s.state);
                 return applied();
-            }};
+            });
 }
 
 Setting capcodeSetting(int n)
 {
     static const char* ordinals[] = {"1st", "2nd", "3rd", "4th"};
     const QString name = "capcode" + QString::number(n + 1);
-    return {name, QString(ordinals[n]) + " Decimal Address",
+    return make(name, QString(ordinals[n]) + " Decimal Address",
             [n](const PagerState& s) { return ShownValue{capcodeText(s.image, n)}; },
             [name, n](EditSession& s, const QString& text) {
                 return fromEntry(capcodeKeyRelease(s.state.image, n, text), name);
-            }};
+            });
 }
 
 Setting phraseSetting(int p)
 {
     const QString name = "phrase" + QString::number(71 + p);
-    return {name, phraseLabel(p),
+    return make(name, phraseLabel(p),
             [p](const PagerState& s) { return ShownValue{phraseText(s.image, p)}; },
             [name, p](EditSession& s, const QString& text) {
                 // The field takes twelve typed characters; more would be cut off unseen.
@@ -268,33 +299,33 @@ Setting phraseSetting(int p)
                 for (QChar c : text)
                     typed += mapPhraseKey(c);
                 return fromEntry(phraseKeyRelease(s.state.image, p, typed), name);
-            }};
+            });
 }
 
 Setting passwordSetting()
 {
-    return {"password", "Password Code Of Pager( 4 Dec Digit )",
+    return make("password", "Password Code Of Pager( 4 Dec Digit )",
             [](const PagerState& s) { return ShownValue{read_pass(s.image)}; },
             [](EditSession& s, const QString& text) {
                 return fromEntry(passKeyRelease(s.state.image, text), "password");
-            }};
+            });
 }
 
 Setting phraseCallSetting()
 {
-    return {"phrase_call", "Code Of Phrase Called",
+    return make("phrase_call", "Code Of Phrase Called",
             [](const PagerState& s) { return ShownValue{READ_CONTROL(s.image)}; },
             [](EditSession& s, const QString& text) {
                 QString typed;
                 for (QChar c : text)
                     typed += mapPhraseCallKey(c);
                 return fromEntry(phraseCallKeyRelease(s.state.image, typed), "phrase_call");
-            }};
+            });
 }
 
 Setting batterySavingSetting()
 {
-    return {"battery_saving", kSaveCaption,
+    return make("battery_saving", kSaveCaption,
             [](const PagerState& s) {
                 return ShownValue{saveChecked(s.image) ? "1" : "0", Json::Bool};
             },
@@ -307,7 +338,7 @@ Setting batterySavingSetting()
                     storeSave(s.state.image, *v);
                 }
                 return applied();
-            }};
+            });
 }
 
 // One alert row: its check boxes, music type and music time.
@@ -329,7 +360,7 @@ std::vector<Setting> buildCatalogue()
         c.push_back(capcodeSetting(n));
         c.push_back(checkBox("capcode" + QString::number(n + 1) + "_enable", capcodeEnableBox(n)));
     }
-    c.push_back(listSetting("baud", kBaudLabel, baudEntries(), read_baud, storeBaud));
+    c.push_back(listSetting("baud", kBaudLabel, baudEntries(), read_baud, storeBaud, {1, 2, 3}));
     c.push_back(comboBox("polarity", "cboCtl_6"));
     c.push_back(comboBox("charset", "cboCtl_7"));
     c.push_back(comboBox("language", "cboCtl_8"));
@@ -362,19 +393,50 @@ std::vector<Setting> buildCatalogue()
 
 } // namespace
 
-const std::vector<Setting>& settingsCatalogue()
+const std::vector<Setting>& settingsTable()
 {
-    static const std::vector<Setting> catalogue = buildCatalogue();
-    return catalogue;
+    static const std::vector<Setting> table = [] {
+        std::vector<Setting> t = buildCatalogue();
+        if (int(t.size()) != SettingCount)
+            qFatal("settings table: %d codecs for %d settings", int(t.size()), SettingCount);
+        for (int i = 0; i < SettingCount; ++i) {
+            const SettingLayout& l = kSettingLayouts[size_t(i)];
+            if (t[size_t(i)].name != QLatin1StringView(l.name.data(), qsizetype(l.name.size())))
+                qFatal("settings table: codec %d is not for %s", i, l.name.data());
+            t[size_t(i)].id = l.id;
+            t[size_t(i)].layout = &l;
+            t[size_t(i)].caption =
+                QString::fromUtf8(l.caption.data(), qsizetype(l.caption.size()));
+        }
+        return t;
+    }();
+    return table;
 }
 
 const Setting* findSetting(const QString& name)
 {
-    for (const Setting& s : settingsCatalogue()) {
+    for (const Setting& s : settingsTable()) {
         if (s.name == name)
             return &s;
     }
     return nullptr;
+}
+
+const Setting& setting(SettingId id)
+{
+    return settingsTable()[size_t(id)];
+}
+
+std::vector<SettingDifference> differingSettings(const PagerState& a, const PagerState& b)
+{
+    std::vector<SettingDifference> out;
+    for (const Setting& s : settingsTable()) {
+        const ShownValue va = s.show(a);
+        const ShownValue vb = s.show(b);
+        if (!(va == vb))
+            out.push_back({s.id, va, vb});
+    }
+    return out;
 }
 
 PllLine pllLine(const PagerState& state)
@@ -384,4 +446,4 @@ PllLine pllLine(const PagerState& state)
     return {r.pllR, r.pllN, r.incd, r.mutl, r.channel};
 }
 
-} // namespace rq517::cli
+} // namespace rq517

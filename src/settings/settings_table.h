@@ -1,0 +1,56 @@
+#pragma once
+
+#include "image/setting_layout.h"
+#include "settings/edit_session.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace rq517 {
+
+// A setting's value as the window shows it, and how it goes into JSON.
+struct ShownValue {
+    enum class Json { String, Number, Bool };
+    QString text;
+    Json json = Json::String;
+
+    bool operator==(const ShownValue&) const = default;
+};
+
+// One row of the settings table: the byte map's row (id, name, caption, kind, bits,
+// enabling rule), the list entries with the values they stand for, and the codec: how
+// the value is shown from a state and how a text is set through the editor's own checks.
+struct Setting {
+    SettingId id = SettingId::None;
+    const SettingLayout* layout = nullptr;
+    QString name;
+    QString caption;
+    QStringList entries;  // list settings: the entries, in the window's order
+    QList<int> values;    // the value each entry stands for in the setting's bits
+    std::function<ShownValue(const PagerState&)> show;
+    std::function<Outcome(EditSession&, const QString&)> set;
+};
+
+// Every setting, indexed by SettingId (the order show prints them in).
+const std::vector<Setting>& settingsTable();
+const Setting& setting(SettingId id);
+// nullptr when no setting has that command-line name.
+const Setting* findSetting(const QString& name);
+
+// The PLL line as the window shows it: R, N, INCD, MUTL and the channel step.
+struct PllLine {
+    QString r, n, incd, mutl, channel;
+};
+PllLine pllLine(const PagerState& state);
+
+// The settings whose shown values differ between two states, in table order.
+struct SettingDifference {
+    SettingId id = SettingId::None;
+    ShownValue a;
+    ShownValue b;
+};
+std::vector<SettingDifference> differingSettings(const PagerState& a, const PagerState& b);
+
+} // namespace rq517

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "image/pager_state.h"
+#include "image/table_file.h"
+#include "settings/edit_session.h"
+
+#include <QString>
+#include <optional>
+
+namespace rq517::cli {
+
+// Open of a table file named by a command-line argument (see nativeName) into a session;
+// false with the note to print in error when it cannot be read.
+bool openTable(EditSession& session, const QString& path, QString* error);
+
+// A table file as the window's Open leaves it, without the control reload: the image,
+// the range and multiplier, the channel step from the words. For showing a file.
+std::optional<PagerState> openWithoutReload(const QString& path, QString* error);
+
+// A table file named by a command-line argument, read or refused with the note to print.
+std::optional<TableContent> readTable(const QString& path, QString* error);
+
+// The text of a table-file failure, for the command line's own note.
+QString tableErrorText(const QString& path, TableError error, const QString& reason);
+
+// Saves a table file named by a command-line argument; error gets the note to print.
+bool saveTable(const QString& path, const PagerImage& image, quint8 rangeIndex, quint8 multiplier,
+               QString* error);
+bool saveTable(const QString& path, const EditSession& session, QString* error);
+
+} // namespace rq517::cli
