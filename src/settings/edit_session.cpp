@@ -13,38 +13,43 @@ MsgAnswer ReloadAwareMessages::message(const QString& text, MsgIcon icon, MsgBut
     return buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
 }
 
-EditSession::EditSession(MessageService& m)
-    : state(load_defaults_state()), messages(m), controls(state.image, messages)
-{
-    reload();
-}
-
-void EditSession::load(const TableContent& content)
+bool EditSession::load(const TableContent& content)
 {
     applyTableContent(state, content);
     const PagerImage before = state.image;
     reload();
-    settledOnOpen = state.image != before;
-}
-
-void EditSession::reload()
-{
-    messages.quiet = true;
-    controls.load();
-    messages.quiet = false;
-    const bool ticked = saveChecked(state.image);
-    if (ticked != saveTicked) {
-        saveTicked = ticked;
-        storeSave(state.image, ticked);
-    }
-    read_pll(state);
-    state.ImageLoaded = false;
-    state.FreqRefused = false;
+    return state.image != before;
 }
 
 TableContent EditSession::tableContent() const
 {
     return {state.image, quint8(qMax(state.rangeIndex, 0)), state.PllMultiplier};
+}
+
+HeadlessSession::HeadlessSession(MessageService& m)
+    : EditSession(m_state, m_controls, m_messages), m_state(load_defaults_state()),
+      m_messages(m), m_controls(m_state.image, m_messages)
+{
+    reload();
+}
+
+void HeadlessSession::reload()
+{
+    m_messages.quiet = true;
+    m_controls.load();
+    m_messages.quiet = false;
+    setSaveTicked(saveChecked(m_state.image));
+    read_pll(m_state);
+    m_state.ImageLoaded = false;
+    m_state.FreqRefused = false;
+}
+
+void HeadlessSession::setSaveTicked(bool ticked)
+{
+    if (ticked == m_saveTicked)
+        return;
+    m_saveTicked = ticked;
+    storeSave(m_state.image, ticked);
 }
 
 Outcome EditSession::set(SettingId id, const QString& text)

@@ -42,37 +42,63 @@ private:
     MessageService& m_target;
 };
 
-// The image with its range and multiplier, its check boxes and their interlocks, without
-// a window: it starts as the program does (the start-up image with its range reaction and
-// control reload); loading a table then replaces the image and reloads the controls the
-// way the window's Open does, interlocks included. Every setting is changed through
-// set(), which applies the settings table's rules and says what came of it.
+// The image with its range and multiplier and the check boxes that guard it, as one
+// editing unit: every setting is changed through set(), which applies the settings
+// table's rules (the interlocks and their questions included) and says what came of it.
+// The window runs one over its widgets; HeadlessSession is the same without them.
 class EditSession {
 public:
-    explicit EditSession(MessageService& messages);
+    EditSession(PagerState& state, AlertControls& controls, MessageService& messages)
+        : state(state), controls(controls), messages(messages)
+    {
+    }
+    virtual ~EditSession() = default;
     EditSession(const EditSession&) = delete;
     EditSession& operator=(const EditSession&) = delete;
 
-    // A table file's content, as Open loads it.
-    void load(const TableContent& content);
-    // The part of init_ctl that can change the image: the check boxes, battery saving
-    // and the music types; then the frequency display, which re-derives the channel step.
-    void reload();
+    // Makes the controls agree with a replaced image (the window's init_ctl).
+    virtual void reload() = 0;
+    // "Battery Saving Without Time": its click handling rewrites the byte on a change.
+    virtual bool saveTicked() const = 0;
+    virtual void setSaveTicked(bool ticked) = 0;
+
+    // A table file's content, as Open loads it: image, range and multiplier, then the
+    // reload. Returns true when the reload changed the image (conflicting alert bits
+    // settled, a ticked battery-saving byte rewritten as 14).
+    bool load(const TableContent& content);
     // What Save writes.
     TableContent tableContent() const;
 
     // Sets one setting from its text, by the settings table's rules.
     Outcome set(SettingId id, const QString& text);
 
-    // True when the last load changed the image: the reload settles conflicting alert bits
-    // and rewrites a ticked battery-saving byte as 14, as the window does.
+    PagerState& state;
+    AlertControls& controls;
+    MessageService& messages;
+};
+
+// The session of the command line and the tests: it starts as the program does (the
+// start-up image with its range reaction and control reload).
+class HeadlessSession : public EditSession {
+public:
+    explicit HeadlessSession(MessageService& messages);
+
+    // The part of init_ctl that can change the image: the check boxes, battery saving
+    // and the music types; then the frequency display, which re-derives the channel step.
+    // The interlocks' questions during it are answered OK without a word.
+    void reload() override;
+    bool saveTicked() const override { return m_saveTicked; }
+    void setSaveTicked(bool ticked) override;
+
+    HeadlessControls& headlessControls() { return m_controls; }
+    // True when the last load changed the image.
     bool settledOnOpen = false;
 
-    PagerState state;
-    ReloadAwareMessages messages;
-    HeadlessControls controls;
-    // chkSave, whose click handling rewrites its byte whenever it changes.
-    bool saveTicked = false;
+private:
+    PagerState m_state;
+    ReloadAwareMessages m_messages;
+    HeadlessControls m_controls;
+    bool m_saveTicked = false;
 };
 
 // A table file's content as the window's Open leaves the state, without the control

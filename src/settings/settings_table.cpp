@@ -333,10 +333,7 @@ Setting batterySavingSetting()
                 const auto v = parseBool(text);
                 if (!v)
                     return refused("battery_saving: expected 0 or 1");
-                if (*v != s.saveTicked) {
-                    s.saveTicked = *v;
-                    storeSave(s.state.image, *v);
-                }
+                s.setSaveTicked(*v);
                 return applied();
             });
 }

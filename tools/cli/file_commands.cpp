@@ -191,7 +191,7 @@ int runSet(const QStringList& args)
     }
 
     StderrMessages messages(stderr, p.isSet("no") ? AnswerPolicy::Cancel : AnswerPolicy::Ok);
-    EditSession session(messages);
+    HeadlessSession session(messages);
     QString error;
     if (!openTable(session, path, &error)) {
         note(error);

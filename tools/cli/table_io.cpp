@@ -4,12 +4,12 @@
 
 namespace rq517::cli {
 
-bool openTable(EditSession& session, const QString& path, QString* error)
+bool openTable(HeadlessSession& session, const QString& path, QString* error)
 {
     const auto content = readTable(path, error);
     if (!content)
         return false;
-    session.load(*content);
+    session.settledOnOpen = session.load(*content);
     return true;
 }
 

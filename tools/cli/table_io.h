@@ -11,7 +11,7 @@ namespace rq517::cli {
 
 // Open of a table file named by a command-line argument (see nativeName) into a session;
 // false with the note to print in error when it cannot be read.
-bool openTable(EditSession& session, const QString& path, QString* error);
+bool openTable(HeadlessSession& session, const QString& path, QString* error);
 
 // A table file as the window's Open leaves it, without the control reload: the image,
 // the range and multiplier, the channel step from the words. For showing a file.
