@@ -15,7 +15,7 @@ constexpr int CapcodeSlots = 4;
 constexpr qint32 CapcodeMax = 2097151;
 constexpr int capcodeAddress(int n)
 {
-    return layout::capcodeAddress(n);
+    return bytemap::capcodeAddress(n);
 }
 
 inline const QString kCapcodeNotNumeric = QStringLiteral("Please insert a numeric!");

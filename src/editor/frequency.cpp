@@ -11,7 +11,7 @@
 namespace rq517 {
 namespace {
 
-using namespace layout;
+using namespace bytemap;
 
 constexpr qint64 IntermediateHz = 21'400'000;
 constexpr double IntermediateFieldUnits = 2'140'000.0; // the same in 10 Hz units

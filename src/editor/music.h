@@ -20,7 +20,7 @@ struct MusicEntry {
 constexpr int MusicTypeCombos = 6;
 constexpr int musicTypeAddress(int combo)
 {
-    return layout::musicTypeAddress(combo);
+    return bytemap::musicTypeAddress(combo);
 }
 
 // "Tone 1" to "Tone 8", "Music 1" to "Music 16", and for Power On "Silent", for Battery
@@ -44,7 +44,7 @@ void storeMusicType(PagerImage& image, int combo, int entry);
 constexpr int MusicLenFields = 8;
 constexpr int musicLenAddress(int i)
 {
-    return layout::musicLenAddress(i);
+    return bytemap::musicLenAddress(i);
 }
 constexpr bool isFlashLength(int i)
 {

@@ -9,8 +9,8 @@
 namespace rq517 {
 
 // The pager password code: one decimal digit per byte, thousands first.
-constexpr int PasswordAddress = layout::PasswordBase;
-constexpr int PasswordDigits = layout::PasswordDigits;
+constexpr int PasswordAddress = bytemap::PasswordBase;
+constexpr int PasswordDigits = bytemap::PasswordDigits;
 
 inline const QString kPasswordNotNumeric = QStringLiteral("Please insert a decimal numeric!");
 inline const QString kPasswordOutOfRange =

@@ -17,11 +17,11 @@ const std::array<QString, CharCount>& CharTable();
 
 // Phrase p (0 for "Phrase 71" to 9 for "Phrase 80") occupies twelve bytes; the flag
 // "External Phrase Enable" (chkCtl(6)) enables the fields.
-constexpr int PhraseCount = layout::PhraseCount;
-constexpr int PhraseLength = layout::PhraseLength;
+constexpr int PhraseCount = bytemap::PhraseCount;
+constexpr int PhraseLength = bytemap::PhraseLength;
 constexpr int phraseAddress(int p)
 {
-    return layout::phraseAddress(p);
+    return bytemap::phraseAddress(p);
 }
 constexpr quint8 BlankCode = 12;
 

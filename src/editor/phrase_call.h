@@ -10,7 +10,7 @@
 namespace rq517 {
 
 // The code of phrase called, one byte; 00 switches the phrase call off.
-constexpr int PhraseCallAddress = layout::PhraseCall;
+constexpr int PhraseCallAddress = bytemap::PhraseCall;
 
 inline const QString kPhraseCallTooLong = QStringLiteral("Please do not input over 2 Hex digit");
 inline const QString kPhraseCallNotHex = QStringLiteral("Please insert a heximal numeric!");

@@ -4,12 +4,12 @@ namespace rq517 {
 
 namespace {
 
-constexpr int EnableAddress = layout::Switches;
-constexpr int TimeAddress = layout::Timers;
-constexpr int OrcEnableBit = layout::shiftOf(layout::OrcEnable);
-constexpr int OrcTimeShift = layout::shiftOf(layout::OrcTime);
-constexpr int SlcEnableBit = layout::shiftOf(layout::SlcEnable);
-constexpr int SlcTimeShift = layout::shiftOf(layout::SlcTime);
+constexpr int EnableAddress = bytemap::Switches;
+constexpr int TimeAddress = bytemap::Timers;
+constexpr int OrcEnableBit = bytemap::shiftOf(bytemap::OrcEnable);
+constexpr int OrcTimeShift = bytemap::shiftOf(bytemap::OrcTime);
+constexpr int SlcEnableBit = bytemap::shiftOf(bytemap::SlcEnable);
+constexpr int SlcTimeShift = bytemap::shiftOf(bytemap::SlcTime);
 
 int timerEntry(const PagerImage& image, int enableBit, int timeShift)
 {

@@ -33,7 +33,7 @@ void storeSlc(PagerImage& image, int entry);
 inline const QString kSaveCaption = QStringLiteral("Battery Saving Without Time");
 inline const QString kSaveToolTip =
     QStringLiteral("The time indicator on the pager LCD will disappear when the option selected");
-constexpr int SaveAddress = layout::BatterySaving;
+constexpr int SaveAddress = bytemap::BatterySaving;
 bool saveChecked(const PagerImage& image);
 void storeSave(PagerImage& image, bool checked);
 

@@ -64,9 +64,9 @@ bool apply_range(PagerState& state, int r, QString* freqText)
 
 DetectedRange detect_range(const PagerImage& image, LoadedFrom from)
 {
-    if (image[layout::SynthIncd] == 0)
+    if (image[bytemap::SynthIncd] == 0)
         return {GpRange, std::nullopt};
-    switch (image[layout::FreqDigits]) {
+    switch (image[bytemap::FreqDigits]) {
     case 9:
         return {0, quint8(5)};
     case 4:

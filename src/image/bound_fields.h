@@ -37,7 +37,7 @@ const BoundField* findBoundField(std::string_view objectName);
 // Alert row k (0 to 3) of capcode k + 1 lives in one byte (setting_layout.h); its check boxes are
 // chkCtl(100 + 10k + j) with j: 0 Vibrate (bit 6), 1 Beep (bit 5), 2 Flash (bit 4),
 // 3 Vibrate Then Beep (bit 7), 4 Tone Of Fun. Bit (bit 3).
-constexpr int alertRowAddress(int k) { return layout::alertRowAddress(k); }
+constexpr int alertRowAddress(int k) { return bytemap::alertRowAddress(k); }
 constexpr int alertBoxIndex(int k, int j) { return 100 + 10 * k + j; }
 constexpr int alertBoxShift(int j)
 {

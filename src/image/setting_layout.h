@@ -89,7 +89,7 @@ struct ReservedRange {
     quint8 mask = 0xFF; // the bits reserved in each byte of first..last
 };
 
-namespace layout {
+namespace bytemap {
 
 // The synthesiser words that the frequency is stored as.
 inline constexpr int SynthRHigh = 0x03;   // third byte of R in the GP range
@@ -174,21 +174,21 @@ inline constexpr ByteBits Frequency[] = {
 template <int N> inline constexpr ByteBits Capcode[] = {
     {capcodeAddress(N), 0x7F}, {capcodeAddress(N) + 1, 0xFF}, {capcodeAddress(N) + 2, 0xFF}};
 template <int N> inline constexpr ByteBits CapcodeEnable[] = {{capcodeAddress(N), CapcodeEnableMask}};
-inline constexpr ByteBits Baud[] = {{layout::Baud, 0x30}};
-inline constexpr ByteBits Polarity[] = {{layout::Polarity, 0x80}};
-inline constexpr ByteBits Charset[] = {{layout::Charset, 0x40}};
+inline constexpr ByteBits Baud[] = {{bytemap::Baud, 0x30}};
+inline constexpr ByteBits Polarity[] = {{bytemap::Polarity, 0x80}};
+inline constexpr ByteBits Charset[] = {{bytemap::Charset, 0x40}};
 inline constexpr ByteBits Language[] = {{PhraseFlags, 0x10}};
-inline constexpr ByteBits AirWrite[] = {{Switches, layout::AirWrite}};
-inline constexpr ByteBits AirCommand[] = {{Switches, layout::AirCommand}};
-inline constexpr ByteBits BatterySaving[] = {{layout::BatterySaving, 0xFF}};
-inline constexpr ByteBits LowBatteryGap[] = {{Timers, layout::LowBatteryGap}};
+inline constexpr ByteBits AirWrite[] = {{Switches, bytemap::AirWrite}};
+inline constexpr ByteBits AirCommand[] = {{Switches, bytemap::AirCommand}};
+inline constexpr ByteBits BatterySaving[] = {{bytemap::BatterySaving, 0xFF}};
+inline constexpr ByteBits LowBatteryGap[] = {{Timers, bytemap::LowBatteryGap}};
 inline constexpr ByteBits OutOfRange[] = {{Switches, OrcEnable}, {Timers, OrcTime}};
 inline constexpr ByteBits SequentialLock[] = {{Switches, SlcEnable}, {Timers, SlcTime}};
 inline constexpr ByteBits Password[] = {{PasswordBase, 0xFF},
                                         {PasswordBase + 1, 0xFF},
                                         {PasswordBase + 2, 0xFF},
                                         {PasswordBase + 3, 0xFF}};
-inline constexpr ByteBits PhraseCall[] = {{layout::PhraseCall, 0xFF}};
+inline constexpr ByteBits PhraseCall[] = {{bytemap::PhraseCall, 0xFF}};
 inline constexpr ByteBits ExternalPhrases[] = {{PhraseFlags, 0x40}};
 template <int P> inline constexpr auto Phrase = [] {
     std::array<ByteBits, PhraseLength> a{};
@@ -224,11 +224,11 @@ template <int K_> constexpr std::array<SettingLayout, 7> capcodeRow(std::string_
     }};
 }
 
-} // namespace layout
+} // namespace bytemap
 
 // Every setting, indexed by SettingId.
 inline constexpr auto kSettingLayouts = [] {
-    using namespace layout;
+    using namespace bytemap;
     std::array<SettingLayout, SettingCount> t{{
         {S::Range, "range", "Range Of Frequency", K::Range, bits::Range},
         {S::Frequency, "frequency", "Frequency Of Pager", K::Frequency, bits::Frequency},
@@ -334,7 +334,7 @@ constexpr const SettingLayout& settingLayout(SettingId id) { return kSettingLayo
 
 // The first (or only) byte of a setting and, for one-byte settings, its shift and width.
 constexpr int settingAddress(SettingId id) { return settingLayout(id).bits[0].address; }
-constexpr int settingShift(SettingId id) { return layout::shiftOf(settingLayout(id).bits[0].mask); }
-constexpr int settingWidth(SettingId id) { return layout::widthOf(settingLayout(id).bits[0].mask); }
+constexpr int settingShift(SettingId id) { return bytemap::shiftOf(settingLayout(id).bits[0].mask); }
+constexpr int settingWidth(SettingId id) { return bytemap::widthOf(settingLayout(id).bits[0].mask); }
 
 } // namespace rq517
