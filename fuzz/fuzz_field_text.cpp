@@ -10,6 +10,7 @@
 #include "editor/phrase.h"
 #include "editor/phrase_call.h"
 #include "image/band_defaults.h"
+#include "image/setting_layout.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -35,10 +36,12 @@ Bytes span(int first, int count)
     return b;
 }
 
+// Every byte the frequency setting occupies in the byte map.
 Bytes frequencyBytes()
 {
-    Bytes b = span(48, 14);
-    b.set(3);
+    Bytes b;
+    for (const ByteBits& bb : settingLayout(SettingId::Frequency).bits)
+        b.set(size_t(bb.address));
     return b;
 }
 
