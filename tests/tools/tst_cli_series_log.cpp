@@ -74,8 +74,8 @@ void TestCliSeriesLog::oneLinePerPager()
     // A zone half an hour off the hour, so that the offset is seen to be the local one.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TZ", "XYZ-5:30");
-    const QStringList series{"series", "--port", board.port(), file, "--first", "--second",
-                             "--no-wait", "--log", log, "--count"};
+    const QStringList series{"series",   "--port",    board.port(), file, "--first",
+                             "--second", "--no-wait", "--log",      log,  "--count"};
     const qint64 start = QDateTime::currentSecsSinceEpoch();
     CliRun r = runCli(series + QStringList{"3"}, {}, env);
     QVERIFY2(r.exitCode == 0, r.err.constData());
@@ -128,8 +128,9 @@ void TestCliSeriesLog::unwritableLogStopsBeforeAnyPager_data()
     QTest::newRow("no such folder") << "@/none/production.csv"
                                     << "production.csv: cannot open the log (" +
                                            QString::fromLocal8Bit(std::strerror(ENOENT)) + ")";
-    QTest::newRow("a folder") << "@" << "cannot open the log (" +
-                                            QString::fromLocal8Bit(std::strerror(EISDIR)) + ")";
+    QTest::newRow("a folder") << "@"
+                              << "cannot open the log (" +
+                                     QString::fromLocal8Bit(std::strerror(EISDIR)) + ")";
     QTest::newRow("no space") << "/dev/full"
                               << "/dev/full: the log cannot be written (" +
                                      QString::fromLocal8Bit(std::strerror(ENOSPC)) + ")";
@@ -165,15 +166,14 @@ void TestCliSeriesLog::fullLogStopsBeforeTheNextPager()
     QVERIFY(board.started());
     // Past 300 bytes nothing more can be written: the header (36 bytes) and five lines of 52
     // fit, the sixth does not; the table file (258 bytes) still does.
-    const CliRun r = runCliBytes({"series", "--port", board.port().toUtf8(),
-                                  QFile::encodeName(file), "--count", "8", "--first", "--no-wait",
-                                  "--log", QFile::encodeName(log)},
-                                 [] {
-                                     const rlimit limit{300, 300};
-                                     if (::signal(SIGXFSZ, SIG_DFL) == SIG_ERR ||
-                                         ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-                                         ::_exit(3);
-                                 });
+    const CliRun r = runCliBytes(
+        {"series", "--port", board.port().toUtf8(), QFile::encodeName(file), "--count", "8",
+         "--first", "--no-wait", "--log", QFile::encodeName(log)},
+        [] {
+            const rlimit limit{300, 300};
+            if (::signal(SIGXFSZ, SIG_DFL) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                ::_exit(3);
+        });
     if (r.exitCode == 3)
         QSKIP("this machine does not let the test set a file-size limit");
     QVERIFY2(!r.crashed, r.err.constData());
