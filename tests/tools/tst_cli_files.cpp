@@ -40,6 +40,8 @@ private slots:
     void diffListsTheSettingsThatDiffer();
     void diffStatus_data();
     void diffStatus();
+    void outputThatCannotBeWrittenFails_data();
+    void outputThatCannotBeWrittenFails();
     void vibrateThenBeepInterlock();
     void openSettlesLikeTheWindow();
 
@@ -554,6 +556,38 @@ void TestCliFiles::diffStatus()
     QVERIFY(r.out.isEmpty());
     QCOMPARE(r.err.isEmpty(), message.isEmpty());
     QVERIFY2(QString::fromUtf8(r.err).contains(message), r.err.constData());
+}
+
+void TestCliFiles::outputThatCannotBeWrittenFails_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // @ stands for a file, @b for another one
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("show") << QStringList{"show", "@"} << 1;
+    QTest::newRow("show --json") << QStringList{"show", "@", "--json"} << 1;
+    QTest::newRow("diff") << QStringList{"diff", "@", "@b"} << 2;
+    QTest::newRow("set --help") << QStringList{"set", "--help"} << 1;
+    QTest::newRow("--help") << QStringList{"--help"} << 1;
+}
+
+void TestCliFiles::outputThatCannotBeWrittenFails()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    const QString a = newFile("a.tbl");
+    const QString b = newFile("b.tbl");
+    QCOMPARE(runCli({"set", b, "capcode1=5"}).exitCode, 0);
+    QString command = "exec '" + cliPath() + "'";
+    for (const QString& arg : arguments)
+        command += " '" + (arg == "@" ? a : arg == "@b" ? b : arg) + "'";
+    QProcess sh;
+    sh.start("/bin/sh", {"-c", command + " > /dev/full"});
+    QVERIFY(sh.waitForFinished(60000));
+    QCOMPARE(sh.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sh.exitCode(), exitCode);
+    const QByteArray err = sh.readAllStandardError();
+    QVERIFY2(
+        err.contains("cannot write to standard output (" + QByteArray(std::strerror(ENOSPC)) + ")"),
+        err.constData());
 }
 
 void TestCliFiles::vibrateThenBeepInterlock()

@@ -25,6 +25,11 @@ int runWrite(const QStringList& args);
 int runVerify(const QStringList& args);
 int runSeries(const QStringList& args);
 
+// Standard output of the commands that print their result: text goes through printOut;
+// outputWritten flushes it and says whether all of it was written, with a note when not.
+void printOut(const QString& text);
+bool outputWritten();
+
 // Parses args for a subcommand with its usage line and description. Answers --help on
 // standard output (status 0) and a wrong argument on standard error (status 2); none
 // when the subcommand is to go on.

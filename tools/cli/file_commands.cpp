@@ -12,10 +12,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 namespace rq517::cli {
 
@@ -26,7 +24,7 @@ constexpr int JsonFormat = 2;
 
 void out(const QString& line)
 {
-    std::fputs((line + '\n').toUtf8().constData(), stdout);
+    printOut(line + '\n');
 }
 
 // A value as it can be pasted back into a shell: quoted when it holds anything but
@@ -167,7 +165,7 @@ int runShow(const QStringList& args)
         printJson(*state);
     else
         printText(*state);
-    return ExitOk;
+    return outputWritten() ? ExitOk : ExitFailed;
 }
 
 int runNew(const QStringList& args)
@@ -301,10 +299,8 @@ int runDiff(const QStringList& args)
     const auto differences = differingSettings(*states[0], *states[1]);
     for (const SettingDifference& d : differences)
         out(setting(d.id).name + ": " + shellQuoted(d.a.text) + " -> " + shellQuoted(d.b.text));
-    if (std::fflush(stdout) != 0) {
-        note(QString("cannot write the list: ") + std::strerror(errno));
+    if (!outputWritten())
         return ExitTrouble;
-    }
     const bool sameBytes = states[0]->image == states[1]->image &&
                            states[0]->rangeIndex == states[1]->rangeIndex &&
                            states[0]->PllMultiplier == states[1]->PllMultiplier;

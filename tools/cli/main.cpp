@@ -50,8 +50,8 @@ int main(int argc, char** argv)
         return ExitUsage;
     }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        std::fputs(Usage, stdout);
-        return ExitOk;
+        printOut(Usage);
+        return outputWritten() ? ExitOk : ExitFailed;
     }
     if (args[0] == "--version") {
         std::fputs("rq517-cli " RQ517_VERSION "\n", stdout);
