@@ -265,10 +265,6 @@ int runSet(const QStringList& args)
     return ExitOk;
 }
 
-} // namespace rq517::cli
-
-namespace rq517::cli {
-
 int runDiff(const QStringList& args)
 {
     QCommandLineParser p;
