@@ -95,26 +95,34 @@ FreqCommitResult commit_frequency(PagerState& state, const QString& fieldText)
         state.FreqRefused = false;
         return {FreqCommit::Empty, {}};
     }
+    const auto refuse = [&state](FreqCommit status, const QString& message) {
+        state.FreqRefused = true;
+        return FreqCommitResult{status, message};
+    };
+    // The field's key check answers a text that is no number before it can be committed.
+    if (!isNumeric(fieldText))
+        return refuse(FreqCommit::NotNumeric, kFreqNotNumeric);
     const int r = state.rangeIndex;
-    const bool numeric = isNumeric(fieldText);
     const double value = fieldNumber(fieldText);
-    const bool fits = numeric && std::fabs(value) < double(std::numeric_limits<qint32>::max());
+    const bool fits = std::fabs(value) < double(std::numeric_limits<qint32>::max());
     const qint64 f = fits ? roundHalfEven(value) : 0;
 
     if (r >= 0 && r < RangeCount) {
         const QString entry = frequencyRanges()[size_t(r)].entryText;
         const qint64 low = 100'000LL * entryNumber(entry, 0, 3);
         const qint64 high = 100'000LL * entryNumber(entry, 4, 3);
-        if (!fits || f < low || f > high) {
-            state.FreqRefused = true;
-            return {FreqCommit::OutOfRange, "Frequency setting error(" + entry.left(3) +
-                                                "00000 < = Frequency < =" + entry.mid(4, 3) +
-                                                "00000 )"};
-        }
+        if (!fits || f < low || f > high)
+            return refuse(FreqCommit::OutOfRange, "Frequency setting error(" + entry.left(3) +
+                                                      "00000 < = Frequency < =" + entry.mid(4, 3) +
+                                                      "00000 )");
     } else if (!fits) {
-        state.FreqRefused = true;
-        return {FreqCommit::OutOfRange, "Please insert a decimal numeric!"};
+        return refuse(FreqCommit::OutOfRange, kFreqNotNumeric);
     }
+    // A text the field cannot hold: the digits would come from the rounded number and the
+    // divider from the text, two different frequencies. (Eight characters holding a
+    // fraction are below every range, so only other callers than the field get here.)
+    if (fieldText.size() > FreqFieldLength || value != std::floor(value))
+        return refuse(FreqCommit::NotAFieldText, kFreqNotAFieldText);
 
     const qint64 d = fieldOffsetHz(fieldText);
     float step = state.ChannelStepKHz;
@@ -141,24 +149,48 @@ FreqCommitResult commit_frequency(PagerState& state, const QString& fieldText)
         const qint64 s = roundHalfEven(double(state.ChannelStepKHz) * 1000.0);
         stepOk = s > 0 && (f * 10 - IntermediateHz) % s == 0;
     }
-    if (!stepOk) {
-        state.FreqRefused = true;
-        return {FreqCommit::BadChannelStep, "Channel Spacing Error!"};
-    }
+    if (!stepOk)
+        return refuse(FreqCommit::BadChannelStep, "Channel Spacing Error!");
+    const float stepBefore = state.ChannelStepKHz;
     state.ChannelStepKHz = step;
+    const FreqCommitResult stored = SetFreqPLL(state, qint32(f), fieldText);
+    if (stored.status != FreqCommit::Accepted) {
+        state.ChannelStepKHz = stepBefore;
+        return refuse(stored.status, stored.message);
+    }
     if (r == GpRange)
         state.GpFreqText = fieldText;
-    SetFreqPLL(state, qint32(f), fieldText);
     return {FreqCommit::Accepted, {}};
 }
 
-void SetFreqPLL(PagerState& state, qint32 frequency, const QString& fieldText)
+namespace {
+
+FreqCommitResult badWords(const QString& reason)
 {
-    PagerImage& img = state.image;
+    return {FreqCommit::BadWords,
+            "Frequency not stored: the synthesiser words would not be right (" + reason + ")"};
+}
+
+// The reason a word does not fit its bytes, or an empty text.
+QString misfit(const char* name, qint64 word, int bytes)
+{
+    const qint64 limit = (qint64(1) << (8 * bytes)) - 1;
+    if (word >= 0 && word <= limit)
+        return {};
+    return QString("%1 %2 does not fit %3 byte%4")
+        .arg(QLatin1String(name), QString::number(word), QString::number(bytes),
+             QLatin1String(bytes > 1 ? "s" : ""));
+}
+
+} // namespace
+
+FreqCommitResult SetFreqPLL(PagerState& state, qint32 frequency, const QString& fieldText)
+{
+    PagerImage img = state.image;
     const int r = state.rangeIndex;
     const qint64 s = roundHalfEven(double(state.ChannelStepKHz) * 1000.0);
     if (s <= 0)
-        return; // no step to divide by; the words keep what they held
+        return badWords("no channel step");
 
     qint64 divisor = 10'000'000;
     qint64 rest = frequency;
@@ -170,34 +202,59 @@ void SetFreqPLL(PagerState& state, qint32 frequency, const QString& fieldText)
 
     const qint64 textOffset =
         fieldText.isEmpty() ? qint64(frequency) * 10 - IntermediateHz : fieldOffsetHz(fieldText);
-    const quint8 incd = quint8(roundHalfEven(100.0 / double(state.ChannelStepKHz)));
+    const qint64 incd = roundHalfEven(100.0 / double(state.ChannelStepKHz));
 
+    QString wrong;
     if (r == GpRange) {
         const qint64 rDiv = ReferenceDividerGp / s;
+        const qint64 n = (textOffset / s) << 6;
+        // R is stored halved in three bytes and read back shifted: it must not be zero.
+        wrong =
+            rDiv < 1 ? QString("no reference divider for the step") : misfit("PLL-R", rDiv / 2, 2);
+        if (wrong.isEmpty())
+            wrong = misfit("PLL-N", n, 3);
         img[SynthR + 1] = (rDiv % 2) ? 0x88 : 0x08;
         img[SynthR] = quint8((rDiv / 2) & 0xFF);
         img[SynthRHigh] = quint8(((rDiv / 2) >> 8) & 0xFF);
-        storeWord24(img, SynthN, (textOffset / s) << 6);
+        storeWord24(img, SynthN, n);
         img[SynthIncd] = 0;
         img[SynthControl] = 23;
     } else if (isFixedHighRange(r)) {
         const qint64 m = roundHalfEven(ReferenceHzHigh / double(s) / 8.0);
         const qint64 R = 16 * m + 1;
+        const qint64 n = 2 * (textOffset / s);
+        wrong = misfit("PLL-R", R, 2);
+        if (wrong.isEmpty())
+            wrong = misfit("PLL-N", n, 3);
+        if (wrong.isEmpty())
+            wrong = misfit("INCD", incd, 1);
         img[SynthR + 1] = quint8(R & 0xFF);
         img[SynthR] = quint8((R >> 8) & 0xFF);
-        storeWord24(img, SynthN, 2 * (textOffset / s));
-        img[SynthIncd] = incd;
+        storeWord24(img, SynthN, n);
+        img[SynthIncd] = quint8(incd);
         img[SynthControl] = 151;
         img[SynthRHigh] = 0;
     } else {
         const qint64 n = roundHalfEven(double(qint64(frequency) * 10 - IntermediateHz) / double(s));
-        storeWord24(img, SynthN, n);
         const qint64 R = roundHalfEven(double(state.PllMultiplier) * ReferenceHzLow / double(s));
+        // A zero R leaves the pager no step, and the words are unreadable.
+        wrong = state.PllMultiplier == 0 ? QString("the PLL multiplier is 0")
+                : R < 1                  ? QString("PLL-R is 0")
+                                         : misfit("PLL-R", R, 2);
+        if (wrong.isEmpty())
+            wrong = misfit("PLL-N", n, 3);
+        if (wrong.isEmpty())
+            wrong = misfit("INCD", incd, 1);
+        storeWord24(img, SynthN, n);
         img[SynthR] = quint8((R >> 8) & 0xFF);
         img[SynthR + 1] = quint8(R & 0xFF);
-        img[SynthIncd] = incd;
+        img[SynthIncd] = quint8(incd);
         img[SynthControl] = 0;
     }
+    if (!wrong.isEmpty())
+        return badWords(wrong);
+    state.image = img;
+    return {FreqCommit::Accepted, {}};
 }
 
 PllReading read_pll(PagerState& state)

@@ -8,11 +8,29 @@ namespace rq517 {
 
 // Outcome of leaving the frequency field. A refusal carries the warning to show; the
 // image is then unchanged and FreqRefused is set.
-enum class FreqCommit { Empty, Accepted, OutOfRange, BadChannelStep };
+//   NotNumeric     the text is no number (the field's key check stops such a text)
+//   NotAFieldText  more than the field's eight characters, or not a whole number of 10 Hz
+//   BadWords       the synthesiser words would not be right (multiplier 0, no channel
+//                  step, a divider too large for its bytes): nothing is stored
+enum class FreqCommit {
+    Empty,
+    Accepted,
+    OutOfRange,
+    BadChannelStep,
+    NotNumeric,
+    NotAFieldText,
+    BadWords
+};
 struct FreqCommitResult {
     FreqCommit status;
     QString message; // empty unless refused
 };
+
+// txtFreq holds at most this many characters.
+constexpr int FreqFieldLength = 8;
+inline const QString kFreqNotNumeric = QStringLiteral("Please insert a decimal numeric!");
+inline const QString kFreqNotAFieldText =
+    QStringLiteral("The frequency is a whole number of 10 Hz units, at most 8 characters");
 
 // The commit of txtFreq (its lost-focus handler) without the widget: checks the text
 // against the selected range and its step, stores the words. The field then shows
@@ -21,8 +39,10 @@ FreqCommitResult commit_frequency(PagerState& state, const QString& fieldText);
 
 // Encodes a frequency in 10 Hz units into bytes 48 to 61 (and byte 3) with the current
 // ChannelStepKHz and range. fieldText is what the field holds (ranges 3 and 4 take their
-// divider from it); pass an empty text to use the frequency itself.
-void SetFreqPLL(PagerState& state, qint32 frequency, const QString& fieldText = {});
+// divider from it); pass an empty text to use the frequency itself. Accepted, or BadWords
+// with the reason when the words could not be right; the image is then unchanged.
+[[nodiscard]] FreqCommitResult SetFreqPLL(PagerState& state, qint32 frequency,
+                                          const QString& fieldText = {});
 
 // What the PLL line and the frequency field show for the stored words. Also sets
 // ChannelStepKHz from the words, as the display refresh does.

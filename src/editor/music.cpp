@@ -91,9 +91,9 @@ EntryResult musicLenKeyRelease(PagerImage& image, int i, const QString& text)
     const std::optional<double> v = numericValue(text);
     if (!v)
         return EntryResult::refused(kTimeNotNumeric);
-    if (isFlashLength(i) && (*v < 0 || *v > 63))
+    if (isFlashLength(i) && (*v < 0 || *v > musicLenMax(i)))
         return EntryResult::refused(kFlashOutOfRange);
-    if (*v < 0 || *v > 127)
+    if (*v < 0 || *v > musicLenMax(i))
         return EntryResult::refused(kMusicTimeOutOfRange);
     const double factor = isFlashLength(i) ? 4.0 : 2.0;
     image[musicLenAddress(i)] = quint8(roundHalfEven(*v * factor));

@@ -54,6 +54,11 @@ constexpr int musicLenMaxLength(int i)
 {
     return isFlashLength(i) ? 2 : 3;
 }
+// The largest value field i takes, in seconds.
+constexpr int musicLenMax(int i)
+{
+    return isFlashLength(i) ? 63 : 127;
+}
 
 inline const QString kTimeNotNumeric = QStringLiteral("Please insert a decimal numeric!");
 inline const QString kFlashOutOfRange = QStringLiteral("Please insert a number between 00 to 63");

@@ -75,6 +75,68 @@ bool isValidPhraseText(const QString& text)
     return true;
 }
 
+namespace {
+
+// The character that stands for a code in a phrase's text form, or none when typing
+// could not give the code back.
+std::optional<QChar> typedCharacter(int code)
+{
+    if (code < 0 || code >= CharCount)
+        return std::nullopt;
+    const QString& entry = CharTable()[size_t(code)];
+    if (entry.size() != 1 || mapPhraseKey(entry[0]) != entry[0])
+        return std::nullopt;
+    return entry[0];
+}
+
+} // namespace
+
+QString phraseCodeText(const PagerImage& image, int p)
+{
+    const int a = phraseAddress(p);
+    int end = PhraseLength;
+    while (end > 0 && image[a + end - 1] == BlankCode)
+        --end;
+    QString text;
+    for (int i = 0; i < end; ++i) {
+        const int code = image[a + i];
+        if (const auto c = typedCharacter(code))
+            text += *c;
+        else
+            text += QLatin1Char('{') + QString::number(code) + QLatin1Char('}');
+    }
+    return text;
+}
+
+std::optional<QList<int>> phraseCodesFromText(const QString& text)
+{
+    QList<int> codes;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('{')) {
+            codes << Ch_To_Code(QString(mapPhraseKey(text[i])));
+            continue;
+        }
+        const qsizetype close = text.indexOf(QLatin1Char('}'), i + 1);
+        const QString number = close < 0 ? QString() : text.mid(i + 1, close - i - 1);
+        bool ok = !number.isEmpty() && number.size() <= 3;
+        for (QChar c : number)
+            ok = ok && c.isDigit() && c.unicode() < 128;
+        const int code = ok ? number.toInt() : -1;
+        if (code < 0 || code > 255)
+            return std::nullopt;
+        codes << code;
+        i = close;
+    }
+    return codes;
+}
+
+void storePhraseCodes(PagerImage& image, int p, const QList<int>& codes)
+{
+    const int a = phraseAddress(p);
+    for (int i = 0; i < PhraseLength; ++i)
+        image[a + i] = i < codes.size() ? quint8(codes[i]) : BlankCode;
+}
+
 EntryResult phraseKeyRelease(PagerImage& image, int p, const QString& text)
 {
     if (!isValidPhraseText(text))

@@ -5,8 +5,10 @@
 #include "image/setting_layout.h"
 
 #include <QChar>
+#include <QList>
 #include <QString>
 #include <array>
+#include <optional>
 
 namespace rq517 {
 
@@ -46,6 +48,20 @@ QChar mapPhraseKey(QChar c);
 
 // True when every character of text has a code: the condition for storing it.
 bool isValidPhraseText(const QString& text);
+
+// A phrase as a text that names every code a byte can hold, for files edited as text: a
+// code that typing its character gives back stands as that character; any other (10
+// "no", 29 "o", codes above 42) as {N}, N its decimal code. Trailing blanks are left off
+// as in the field; storing pads with blanks again.
+QString phraseCodeText(const PagerImage& image, int p);
+
+// The codes such a text stands for: {N} is code N; every other character is mapped as
+// the key typed (mapPhraseKey), -1 when it then has no code. Nothing when a {...} does
+// not hold a code from 0 to 255. A plain text thus gives what typing it gives.
+std::optional<QList<int>> phraseCodesFromText(const QString& text);
+
+// Stores codes (at most PhraseLength, none below 0) into phrase p, padded with blanks.
+void storePhraseCodes(PagerImage& image, int p, const QList<int>& codes);
 
 // Key release in txtPhrase(p): stores the whole field text as codes padded with blanks,
 // or refuses it when a character has no code (the window then restores all ten fields

@@ -120,6 +120,13 @@ Setting make(const QString& name, const QString& caption,
     return st;
 }
 
+Setting withBounds(Setting st, int minimum, int maximum)
+{
+    st.minimum = minimum;
+    st.maximum = maximum;
+    return st;
+}
+
 Setting withEntries(Setting st, const QStringList& entries, QList<int> values = {})
 {
     if (values.isEmpty()) {
@@ -228,11 +235,13 @@ Setting musicType(const QString& name, const QString& caption, int combo)
 
 Setting musicLen(const QString& name, const QString& caption, int field)
 {
-    return make(name, caption,
-            [field](const PagerState& s) { return ShownValue{musicLenText(s.image, field)}; },
+    return withBounds(make(name, caption,
+            [field](const PagerState& s) {
+                return ShownValue{musicLenText(s.image, field), Json::Number};
+            },
             [name, field](EditSession& s, const QString& text) {
                 return fromEntry(musicLenKeyRelease(s.state.image, field, text), name);
-            });
+            }), 0, musicLenMax(field));
 }
 
 Setting rangeSetting()
@@ -251,6 +260,9 @@ Setting rangeSetting()
                     r = entryIndex(entries, text);
                 if (r < 0 || r >= RangeCount)
                     return refused("range: expected 0 to 4 or one of " + entriesList(entries));
+                // The window's list does nothing when the shown entry is chosen again.
+                if (r == s.state.rangeIndex)
+                    return applied();
                 select_range(s.state, r);
                 read_pll(s.state);
                 return applied();
@@ -262,7 +274,7 @@ Setting frequencySetting()
     return make("frequency", "Frequency Of Pager",
             [](const PagerState& s) {
                 PagerState copy = s;
-                return ShownValue{read_pll(copy).freqText};
+                return ShownValue{read_pll(copy).freqText, Json::Number};
             },
             [](EditSession& s, const QString& text) {
                 const FreqCommitResult r = commit_frequency(s.state, text);
@@ -279,48 +291,51 @@ Setting capcodeSetting(int n)
 {
     static const char* ordinals[] = {"1st", "2nd", "3rd", "4th"};
     const QString name = "capcode" + QString::number(n + 1);
-    return make(name, QString(ordinals[n]) + " Decimal Address",
-            [n](const PagerState& s) { return ShownValue{capcodeText(s.image, n)}; },
+    return withBounds(make(name, QString(ordinals[n]) + " Decimal Address",
+            [n](const PagerState& s) { return ShownValue{capcodeText(s.image, n), Json::Number}; },
             [name, n](EditSession& s, const QString& text) {
                 return fromEntry(capcodeKeyRelease(s.state.image, n, text), name);
-            });
+            }), 0, CapcodeMax);
 }
 
 Setting phraseSetting(int p)
 {
     const QString name = "phrase" + QString::number(71 + p);
     return make(name, phraseLabel(p),
-            [p](const PagerState& s) { return ShownValue{phraseText(s.image, p)}; },
+            [p](const PagerState& s) { return ShownValue{phraseCodeText(s.image, p)}; },
             [name, p](EditSession& s, const QString& text) {
+                const auto codes = phraseCodesFromText(text);
+                if (!codes)
+                    return refused(name + ": {N} stands for a code from 0 to 255");
                 // The field takes twelve typed characters; more would be cut off unseen.
-                if (text.size() > PhraseLength)
+                if (codes->size() > PhraseLength)
                     return refused(name + ": at most 12 characters");
-                QString typed;
-                for (QChar c : text)
-                    typed += mapPhraseKey(c);
-                return fromEntry(phraseKeyRelease(s.state.image, p, typed), name);
+                if (codes->contains(-1))
+                    return refused(kPhraseInvalidChar);
+                storePhraseCodes(s.state.image, p, *codes);
+                return applied();
             });
 }
 
 Setting passwordSetting()
 {
-    return make("password", "Password Code Of Pager( 4 Dec Digit )",
-            [](const PagerState& s) { return ShownValue{read_pass(s.image)}; },
+    return withBounds(make("password", "Password Code Of Pager( 4 Dec Digit )",
+            [](const PagerState& s) { return ShownValue{read_pass(s.image), Json::Number}; },
             [](EditSession& s, const QString& text) {
                 return fromEntry(passKeyRelease(s.state.image, text), "password");
-            });
+            }), 0, 9999);
 }
 
 Setting phraseCallSetting()
 {
-    return make("phrase_call", "Code Of Phrase Called",
+    return withBounds(make("phrase_call", "Code Of Phrase Called",
             [](const PagerState& s) { return ShownValue{READ_CONTROL(s.image)}; },
             [](EditSession& s, const QString& text) {
                 QString typed;
                 for (QChar c : text)
                     typed += mapPhraseCallKey(c);
                 return fromEntry(phraseCallKeyRelease(s.state.image, typed), "phrase_call");
-            });
+            }), 0, 0xFF);
 }
 
 Setting batterySavingSetting()
@@ -434,6 +449,41 @@ std::vector<SettingDifference> differingSettings(const PagerState& a, const Page
             out.push_back({s.id, va, vb});
     }
     return out;
+}
+
+QString settingValues(const Setting& st)
+{
+    switch (st.layout->kind) {
+    case SettingKind::Check:
+        return "0 or 1";
+    case SettingKind::List:
+        return "one of " + entriesList(st.entries);
+    case SettingKind::Range:
+        return QString("0 to %1, or one of ").arg(st.entries.size() - 1) +
+               entriesList(st.entries) + "; choosing it sets the range's own frequency";
+    case SettingKind::Number:
+        return QString("%1 to %2").arg(st.minimum).arg(st.maximum);
+    case SettingKind::HexNumber:
+        return QString("%1 to %2 in hexadecimal")
+            .arg(QString::number(st.minimum, 16).toUpper().rightJustified(2, '0'),
+                 QString::number(st.maximum, 16).toUpper());
+    case SettingKind::Phrase:
+        return QString("up to %1 characters as typed into the field (o is 0), {N} for code N "
+                       "(0 to 255)")
+            .arg(PhraseLength);
+    case SettingKind::Frequency: {
+        QStringList limits;
+        for (const FrequencyRange& r : frequencyRanges()) {
+            const QString e = QString::fromLatin1(r.entryText);
+            limits << e + ": " + e.left(3) + "00000 to " + e.mid(4, 3) + "00000";
+        }
+        return QString("10 Hz units, a whole number of at most %1 characters, inside the "
+                       "range (")
+                   .arg(FreqFieldLength) +
+               limits.join(", ") + ") on its channel step";
+    }
+    }
+    return {};
 }
 
 PllLine pllLine(const PagerState& state)

@@ -10,7 +10,9 @@
 
 namespace rq517 {
 
-// A setting's value as the window shows it, and how it goes into JSON.
+// A setting's value as text, and how it goes into JSON. The text is what `set` takes back
+// to give the same bits: the window's text except for a phrase, whose codes that typing
+// cannot give stand as {N} (see phraseCodeText).
 struct ShownValue {
     enum class Json { String, Number, Bool };
     QString text;
@@ -29,6 +31,8 @@ struct Setting {
     QString caption;
     QStringList entries;  // list settings: the entries, in the window's order
     QList<int> values;    // the value each entry stands for in the setting's bits
+    int minimum = 0;      // number settings: the values the field takes
+    int maximum = 0;
     std::function<ShownValue(const PagerState&)> show;
     std::function<Outcome(EditSession&, const QString&)> set;
 };
@@ -38,6 +42,10 @@ const std::vector<Setting>& settingsTable();
 const Setting& setting(SettingId id);
 // nullptr when no setting has that command-line name.
 const Setting* findSetting(const QString& name);
+
+// The values a setting takes, in words, for help texts: from its kind, its entries and
+// its number bounds.
+QString settingValues(const Setting& setting);
 
 // The PLL line as the window shows it: R, N, INCD, MUTL and the channel step.
 struct PllLine {

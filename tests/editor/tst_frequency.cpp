@@ -38,6 +38,9 @@ private slots:
     void displayFollowsTheWords();
     void zeroReferenceWordDoesNotDivide_data();
     void zeroReferenceWordDoesNotDivide();
+    void unusableWordsRefused_data();
+    void unusableWordsRefused();
+    void noStepStoresNothing();
     void startUpImage();
     void numberTest_data();
     void numberTest();
@@ -107,7 +110,8 @@ void TestFrequency::commitRules_data()
     QTest::addColumn<float>("step"); // step afterwards when accepted
     QTest::addColumn<QString>("message");
     const int ok = int(FreqCommit::Accepted), bad = int(FreqCommit::BadChannelStep),
-              out = int(FreqCommit::OutOfRange);
+              out = int(FreqCommit::OutOfRange), nan = int(FreqCommit::NotNumeric),
+              unheld = int(FreqCommit::NotAFieldText);
     const QString spacing = "Channel Spacing Error!";
     QTest::newRow("GP 12.5") << 4 << "15300000" << ok << 12.5f << "";
     QTest::newRow("GP 6.25") << 4 << "15300625" << ok << 6.25f << "";
@@ -133,6 +137,18 @@ void TestFrequency::commitRules_data()
     QTest::newRow("278 on step") << 2 << "28000000" << ok << 12.5f << "";
     QTest::newRow("huge number") << 3 << "99999999999" << out << 0.f
                                  << "Frequency setting error(13700000 < = Frequency < =17500000 )";
+    // Texts the field could not hold or its key check stops.
+    QTest::newRow("not a number") << 3 << "abc" << nan << 0.f << "Please insert a decimal numeric!";
+    QTest::newRow("not a number in GP")
+        << 4 << "1530000x" << nan << 0.f << "Please insert a decimal numeric!";
+    QTest::newRow("half rounds into range")
+        << 3 << "13699999.5" << unheld << 0.f << kFreqNotAFieldText;
+    QTest::newRow("fraction in GP") << 4 << "15300000.4" << unheld << 0.f << kFreqNotAFieldText;
+    QTest::newRow("nine digits") << 3 << "015300000" << unheld << 0.f << kFreqNotAFieldText;
+    QTest::newRow("signed nine") << 1 << "+40001000" << unheld << 0.f << kFreqNotAFieldText;
+    QTest::newRow("eight with a fraction")
+        << 3 << "153000.5" << out << 0.f
+        << "Frequency setting error(13700000 < = Frequency < =17500000 )";
 }
 
 void TestFrequency::commitRules()
@@ -234,6 +250,72 @@ void TestFrequency::zeroReferenceWordDoesNotDivide()
     QCOMPARE(p.channel, QString("Invalid PLL-R"));
     QCOMPARE(p.freqText, QString("15300000")); // the stored digits
     QCOMPARE(s.ChannelStepKHz, stepBefore);
+}
+
+void TestFrequency::unusableWordsRefused_data()
+{
+    // A file's range, multiplier and reference word as opened; the commit then computes the
+    // words from what the file left.
+    QTest::addColumn<int>("range");
+    QTest::addColumn<int>("mult");
+    QTest::addColumn<int>("r16");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("multiplier 0") << 2 << 0 << 0x1800 << "28000000"
+                                  << "the PLL multiplier is 0";
+    QTest::newRow("multiplier 0 in 929") << 0 << 0 << 0x1400 << "93101250"
+                                         << "the PLL multiplier is 0";
+    // No step from a zero R: the step of before stays, and R no longer fits two bytes.
+    QTest::newRow("R too large") << 2 << 255 << 0 << "28000000"
+                                 << "PLL-R 2611200 does not fit 2 bytes";
+    // The largest R at multiplier 1 gives a 195 Hz step, whose R rounds past two bytes; at
+    // multiplier 2 a 391 Hz step, whose step value 256 does not fit its byte (stored as 0 it
+    // would mark the image as the GP range).
+    QTest::newRow("R rounds too large") << 2 << 1 << 0xFFFF << "28000003"
+                                        << "PLL-R 65641 does not fit 2 bytes";
+    QTest::newRow("INCD too large") << 2 << 2 << 0xFFFF << "28000349"
+                                    << "INCD 256 does not fit 1 byte";
+}
+
+void TestFrequency::unusableWordsRefused()
+{
+    QFETCH(int, range);
+    QFETCH(int, mult);
+    QFETCH(int, r16);
+    QFETCH(QString, text);
+    QFETCH(QString, reason);
+    PagerState s = load_defaults_state();
+    s.rangeIndex = range;
+    s.PllMultiplier = quint8(mult);
+    s.image[0x3C] = quint8(r16 >> 8);
+    s.image[0x3D] = quint8(r16);
+    read_pll(s);
+    const PagerImage before = s.image;
+    const float step = s.ChannelStepKHz;
+    const auto res = commit_frequency(s, text);
+    QCOMPARE(int(res.status), int(FreqCommit::BadWords));
+    QCOMPARE(res.message,
+             "Frequency not stored: the synthesiser words would not be right (" + reason + ")");
+    QVERIFY(s.FreqRefused);
+    QVERIFY(s.image == before);
+    QCOMPARE(s.ChannelStepKHz, step);
+
+    // The same file with a sound multiplier takes the frequency.
+    if (mult == 0) {
+        s.PllMultiplier = 3;
+        QCOMPARE(int(commit_frequency(s, text).status), int(FreqCommit::Accepted));
+        QVERIFY(read_pll(s).wordsValid);
+    }
+}
+
+void TestFrequency::noStepStoresNothing()
+{
+    PagerState s = stateIn(2, 0.f, 3);
+    const PagerImage before = s.image;
+    const auto res = SetFreqPLL(s, 28000000);
+    QCOMPARE(int(res.status), int(FreqCommit::BadWords));
+    QVERIFY(res.message.contains("no channel step"));
+    QVERIFY(s.image == before);
 }
 
 void TestFrequency::startUpImage()

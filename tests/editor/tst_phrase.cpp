@@ -47,6 +47,11 @@ private slots:
     void longTextStaysInItsPhrase();
     void labels();
     void defaultImage();
+    void codeText_data();
+    void codeText();
+    void codeTextRoundTripsEveryCode();
+    void codeTextRefusals_data();
+    void codeTextRefusals();
 };
 
 void TestPhrase::charTable()
@@ -223,6 +228,87 @@ void TestPhrase::defaultImage()
     for (const QString& t : read_phrase(img))
         QVERIFY(t.isEmpty());
     QCOMPARE(img.get_bits(0x48, 6, 1), quint8(0)); // fields disabled once shown
+}
+
+void TestPhrase::codeText_data()
+{
+    QTest::addColumn<QList<int>>("codes"); // phrase 73, the rest blank
+    QTest::addColumn<QString>("text");
+    QTest::newRow("typed characters") << QList<int>{17, 16, 18, 12, 1, 2} << "bAC 12";
+    QTest::newRow("no") << QList<int>{10} << "{10}";
+    QTest::newRow("o beside 0") << QList<int>{29, 0} << "{29}0";
+    QTest::newRow("twelve no") << QList<int>(PhraseLength, 10) << QString("{10}").repeated(12);
+    QTest::newRow("above 42") << QList<int>{43, 200, 255} << "{43}{200}{255}";
+    QTest::newRow("leading blank") << QList<int>{12, 16} << " A";
+    QTest::newRow("inner blanks kept, trailing ones not")
+        << QList<int>{16, 12, 12, 255, 12, 12} << "A  {255}";
+    QTest::newRow("all blank") << QList<int>{} << "";
+}
+
+void TestPhrase::codeText()
+{
+    QFETCH(QList<int>, codes);
+    QFETCH(QString, text);
+    PagerImage img = blankPhrases();
+    for (int i = 0; i < codes.size(); ++i)
+        img[phraseAddress(2) + i] = quint8(codes[i]);
+    QCOMPARE(phraseCodeText(img, 2), text);
+
+    const auto parsed = phraseCodesFromText(text);
+    QVERIFY(parsed);
+    PagerImage back = blankPhrases();
+    storePhraseCodes(back, 2, *parsed);
+    QVERIFY(back == img);
+}
+
+void TestPhrase::codeTextRoundTripsEveryCode()
+{
+    // Every code in every position: the phrase bytes run through the codes from each start.
+    for (int shift = 0; shift < 256; ++shift) {
+        PagerImage img = blankPhrases();
+        for (int a = phraseAddress(0); a < PagerImage::Size; ++a)
+            img[a] = quint8((a - phraseAddress(0) + shift) % 256);
+        PagerImage back = blankPhrases();
+        for (int p = 0; p < PhraseCount; ++p) {
+            const auto codes = phraseCodesFromText(phraseCodeText(img, p));
+            QVERIFY(codes && codes->size() <= PhraseLength && !codes->contains(-1));
+            storePhraseCodes(back, p, *codes);
+        }
+        for (int p = 0; p < PhraseCount; ++p)
+            QCOMPARE(phraseBytes(back, p), phraseBytes(img, p));
+    }
+    // A plain text stands for what typing it gives.
+    const auto typed = phraseCodesFromText("hello Wq");
+    PagerImage a = blankPhrases();
+    PagerImage b = blankPhrases();
+    storePhraseCodes(a, 0, *typed);
+    QCOMPARE(int(phraseKeyRelease(b, 0, typeKeys("hello Wq")).status), int(EntryStatus::Stored));
+    QVERIFY(a == b);
+    QCOMPARE(phraseText(a, 0), QString("HELL0 Wq"));
+}
+
+void TestPhrase::codeTextRefusals_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("parsed");
+    QTest::newRow("past 255") << "{256}" << false;
+    QTest::newRow("unclosed") << "A{12" << false;
+    QTest::newRow("empty braces") << "{}" << false;
+    QTest::newRow("not decimal") << "{1a}" << false;
+    QTest::newRow("sign") << "{-1}" << false;
+    QTest::newRow("blank inside") << "{ 1}" << false;
+    QTest::newRow("closing brace alone") << "A}" << true; // a character without a code
+    QTest::newRow("no code") << "kiss" << true;
+}
+
+void TestPhrase::codeTextRefusals()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, parsed);
+    const auto codes = phraseCodesFromText(text);
+    QCOMPARE(bool(codes), parsed);
+    if (codes)
+        QVERIFY(codes->contains(-1));
 }
 
 QTEST_GUILESS_MAIN(TestPhrase)

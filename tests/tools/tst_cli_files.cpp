@@ -1,6 +1,8 @@
 // show, new and set through the built rq517-cli.
 #include "cli_process.h"
 
+#include "settings/settings_table.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QTemporaryDir>
@@ -12,6 +14,8 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+
+using namespace rq517;
 
 class TestCliFiles : public QObject {
     Q_OBJECT
@@ -28,6 +32,16 @@ private slots:
     void setRoundTrips_data();
     void setRoundTrips();
     void showOutputSetBackChangesNothing();
+    void showTextPastedIntoSetGivesTheSameFile_data();
+    void showTextPastedIntoSetGivesTheSameFile();
+    void unusableWordsRefusedAtCommit_data();
+    void unusableWordsRefusedAtCommit();
+    void setHelpListsEveryNameWithItsValues();
+    void diffListsTheSettingsThatDiffer();
+    void diffStatus_data();
+    void diffStatus();
+    void outputThatCannotBeWrittenFails_data();
+    void outputThatCannotBeWrittenFails();
     void vibrateThenBeepInterlock();
     void openSettlesLikeTheWindow();
 
@@ -107,11 +121,12 @@ void TestCliFiles::showStartupValues_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QJsonValue>("expected");
     const auto row = [](const char* key, const QJsonValue& v) { QTest::newRow(key) << key << v; };
+    row("format", 2);
     row("range", 3);
     row("range_text", "137-175MHz");
-    row("frequency", "15300000");
-    row("capcode1", "1234567");
-    row("capcode4", "1234567");
+    row("frequency", 15300000);
+    row("capcode1", 1234567);
+    row("capcode4", 1234567);
     row("capcode1_enable", true);
     row("capcode2_enable", false);
     row("capcode3_enable", false);
@@ -126,15 +141,15 @@ void TestCliFiles::showStartupValues_data()
     row("low_battery_gap", "120 sec");
     row("out_of_range", "5 min");
     row("sequential_lock", "Disable");
-    row("password", "4715");
+    row("password", 4715);
     row("phrase_call", "D0");
     row("external_phrases", false);
     row("phrase71", "");
     row("phrase80", "");
-    row("flash_length_alert", "10");
-    row("flash_length_power_on", "03");
-    row("power_on_music_time", "002");
-    row("capcode4_music_time", "008");
+    row("flash_length_alert", 10);
+    row("flash_length_power_on", 3);
+    row("power_on_music_time", 2);
+    row("capcode4_music_time", 8);
     row("power_on_music", "Tone 1");
     row("battery_low_music", "Tone 6");
     row("power_on_vibrate", true);
@@ -186,27 +201,25 @@ void TestCliFiles::setRoundTrips_data()
     QTest::addColumn<QJsonValue>("expected");
 
     QTest::newRow("range reaction")
-        << QStringList{"range=0"} << "frequency" << QJsonValue("93101250");
+        << QStringList{"range=0"} << "frequency" << QJsonValue(93101250);
     QTest::newRow("range GP") << QStringList{"range=4"} << "range_text"
                               << QJsonValue("130-180MHz(GP)");
     QTest::newRow("range then frequency")
-        << QStringList{"range=1", "frequency=40000625"} << "frequency" << QJsonValue("40000625");
+        << QStringList{"range=1", "frequency=40000625"} << "frequency" << QJsonValue(40000625);
     QTest::newRow("frequency 1.25 kHz step")
-        << QStringList{"frequency=15300125"} << "frequency" << QJsonValue("15300125");
+        << QStringList{"frequency=15300125"} << "frequency" << QJsonValue(15300125);
     QTest::newRow("frequency upper bound")
-        << QStringList{"frequency=17500000"} << "frequency" << QJsonValue("17500000");
+        << QStringList{"frequency=17500000"} << "frequency" << QJsonValue(17500000);
     QTest::newRow("capcode max") << QStringList{"capcode2=2097151"} << "capcode2"
-                                 << QJsonValue("2097151");
-    QTest::newRow("capcode padded")
-        << QStringList{"capcode3=123"} << "capcode3" << QJsonValue("0000123");
-    QTest::newRow("capcode zero") << QStringList{"capcode4=0"} << "capcode4"
-                                  << QJsonValue("0000000");
+                                 << QJsonValue(2097151);
+    QTest::newRow("capcode padded") << QStringList{"capcode3=123"} << "capcode3" << QJsonValue(123);
+    QTest::newRow("capcode zero") << QStringList{"capcode4=0"} << "capcode4" << QJsonValue(0);
     QTest::newRow("capcode enable")
         << QStringList{"capcode3_enable=1"} << "capcode3_enable" << QJsonValue(true);
     QTest::newRow("capcode disable")
         << QStringList{"capcode1_enable=0"} << "capcode1_enable" << QJsonValue(false);
     QTest::newRow("enable keeps value")
-        << QStringList{"capcode2=42", "capcode2_enable=1"} << "capcode2" << QJsonValue("0000042");
+        << QStringList{"capcode2=42", "capcode2_enable=1"} << "capcode2" << QJsonValue(42);
     QTest::newRow("phrase typed") << QStringList{"phrase71=hello"} << "phrase71"
                                   << QJsonValue("HELL0");
     QTest::newRow("phrase case") << QStringList{"phrase80=BQa-1"} << "phrase80"
@@ -215,10 +228,8 @@ void TestCliFiles::setRoundTrips_data()
         << QStringList{"phrase75= A B"} << "phrase75" << QJsonValue(" A b");
     QTest::newRow("phrase cleared")
         << QStringList{"phrase72=12", "phrase72="} << "phrase72" << QJsonValue("");
-    QTest::newRow("password short")
-        << QStringList{"password=42"} << "password" << QJsonValue("0042");
-    QTest::newRow("password max") << QStringList{"password=9999"} << "password"
-                                  << QJsonValue("9999");
+    QTest::newRow("password short") << QStringList{"password=42"} << "password" << QJsonValue(42);
+    QTest::newRow("password max") << QStringList{"password=9999"} << "password" << QJsonValue(9999);
     QTest::newRow("phrase call") << QStringList{"phrase_call=a"} << "phrase_call"
                                  << QJsonValue("0A");
     QTest::newRow("phrase call off")
@@ -248,11 +259,11 @@ void TestCliFiles::setRoundTrips_data()
     QTest::newRow("external phrases")
         << QStringList{"external_phrases=1"} << "external_phrases" << QJsonValue(true);
     QTest::newRow("flash alert") << QStringList{"flash_length_alert=63"} << "flash_length_alert"
-                                 << QJsonValue("63");
+                                 << QJsonValue(63);
     QTest::newRow("flash power on")
-        << QStringList{"flash_length_power_on=0"} << "flash_length_power_on" << QJsonValue("00");
+        << QStringList{"flash_length_power_on=0"} << "flash_length_power_on" << QJsonValue(0);
     QTest::newRow("music time") << QStringList{"capcode2_music_time=127"} << "capcode2_music_time"
-                                << QJsonValue("127");
+                                << QJsonValue(127);
     QTest::newRow("music type") << QStringList{"capcode1_music=Music 11"} << "capcode1_music"
                                 << QJsonValue("Music 11");
     QTest::newRow("silent power on")
@@ -266,6 +277,18 @@ void TestCliFiles::setRoundTrips_data()
         << QJsonValue("Tone 1");
     QTest::newRow("tone of fun box")
         << QStringList{"capcode3_tone_of_fun=1"} << "capcode3_tone_of_fun" << QJsonValue(true);
+    // The window's list does nothing when the range shown is chosen again.
+    QTest::newRow("range shown chosen again")
+        << QStringList{"frequency=15300125", "range=3"} << "frequency" << QJsonValue(15300125);
+    QTest::newRow("range shown chosen again by its entry")
+        << QStringList{"frequency=15300125", "range=137-175MHz"} << "frequency"
+        << QJsonValue(15300125);
+    QTest::newRow("range changed") << QStringList{"frequency=15300125", "range=4", "range=3"}
+                                   << "frequency" << QJsonValue(15300000);
+    QTest::newRow("phrase codes typing cannot give")
+        << QStringList{"phrase71={10}{29}o{200}"} << "phrase71" << QJsonValue("{10}{29}0{200}");
+    QTest::newRow("phrase of twelve no") << QStringList{"phrase72=" + QString("{10}").repeated(12)}
+                                         << "phrase72" << QJsonValue(QString("{10}").repeated(12));
 }
 
 void TestCliFiles::setRoundTrips()
@@ -294,11 +317,11 @@ void TestCliFiles::showOutputSetBackChangesNothing()
     QStringList assignments;
     const QJsonObject o = showJson(path);
     for (auto it = o.begin(); it != o.end(); ++it) {
-        if (it.key() == "range_text" || it.key() == "pll")
+        if (it.key() == "range_text" || it.key() == "pll" || it.key() == "format")
             continue;
         const QJsonValue v = it.value();
         const QString text = v.isBool()     ? (v.toBool() ? "1" : "0")
-                             : v.isDouble() ? QString::number(v.toInt())
+                             : v.isDouble() ? QString::number(v.toDouble(), 'g', 17)
                                             : v.toString();
         assignments << it.key() + "=" + text;
     }
@@ -308,6 +331,263 @@ void TestCliFiles::showOutputSetBackChangesNothing()
     const CliRun back = runCli(QStringList{"set", path} + assignments);
     QVERIFY2(back.exitCode == 0, back.err.constData());
     QCOMPARE(fileBytes(path), before);
+}
+
+namespace {
+
+// Writes bytes into a table file at an offset; false when it could not.
+bool patchFile(const QString& path, qint64 offset, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadWrite) && f.seek(offset) && f.write(bytes) == bytes.size() &&
+           f.flush();
+}
+
+QByteArray codes(const QList<int>& list)
+{
+    QByteArray out;
+    for (int c : list)
+        out.append(char(c));
+    return out;
+}
+
+} // namespace
+
+void TestCliFiles::showTextPastedIntoSetGivesTheSameFile_data()
+{
+    // Bytes put into the phrases (from phrase 71 on) of a new file.
+    QTest::addColumn<QByteArray>("phrases");
+    QTest::addColumn<QString>("shown"); // phrase71's line as show prints it
+    QTest::newRow("no") << codes({10}) << "phrase71='{10}'";
+    QTest::newRow("o") << codes({29, 0, 29}) << "phrase71='{29}0{29}'";
+    QTest::newRow("twelve no") << QByteArray(12, char(10))
+                               << "phrase71='" + QString("{10}").repeated(12) + "'";
+    QTest::newRow("above 42") << codes({43, 99, 255, 16}) << "phrase71='{43}{99}{255}A'";
+    QTest::newRow("leading blank") << codes({12, 12, 16, 17}) << "phrase71='  Ab'";
+    QByteArray all;
+    for (int c = 0; c < 120; ++c)
+        all.append(char(c));
+    QTest::newRow("codes 0 to 119") << all << "phrase71='0123456789{10}U'";
+    QByteArray rest;
+    for (int c = 120; c < 240; ++c)
+        rest.append(char(c));
+    QTest::newRow("codes 120 to 239") << rest
+                                      << "phrase71='{120}{121}{122}{123}{124}{125}{126}"
+                                         "{127}{128}{129}{130}{131}'";
+    QByteArray top;
+    for (int c = 240; c < 256; ++c)
+        top.append(char(c));
+    QTest::newRow("codes 240 to 255") << top
+                                      << "phrase71='{240}{241}{242}{243}{244}{245}{246}"
+                                         "{247}{248}{249}{250}{251}'";
+}
+
+void TestCliFiles::showTextPastedIntoSetGivesTheSameFile()
+{
+    QFETCH(QByteArray, phrases);
+    QFETCH(QString, shown);
+    const QString path = newFile("a.tbl");
+    QVERIFY(patchFile(path, 0x88, phrases));
+    const QByteArray before = fileBytes(path);
+
+    const CliRun r = runCli({"show", path});
+    QCOMPARE(r.exitCode, 0);
+    // Every NAME=VALUE line, without its caption, as a shell reads it pasted after `set`.
+    QStringList assignments;
+    for (const QString& line : QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts)) {
+        if (!line.startsWith('#'))
+            assignments << line.left(line.indexOf(" # ")).trimmed();
+    }
+    QVERIFY(assignments.contains(shown));
+    const QString command = "'" + cliPath() + "' set '" + path + "' " + assignments.join(' ');
+    QProcess sh;
+    sh.start("/bin/sh", {"-c", command});
+    QVERIFY(sh.waitForFinished(60000));
+    QVERIFY2(sh.exitStatus() == QProcess::NormalExit && sh.exitCode() == 0,
+             sh.readAllStandardError().constData());
+    QCOMPARE(fileBytes(path), before);
+}
+
+void TestCliFiles::unusableWordsRefusedAtCommit_data()
+{
+    // A crafted file in "278-286MHz": its multiplier byte, and its reference word. Its
+    // first frequency digit names no range, so the file's own range and multiplier hold.
+    QTest::addColumn<int>("multiplier");
+    QTest::addColumn<QByteArray>("r");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("multiplier 0") << 0 << QByteArray::fromHex("1800") << "the PLL multiplier is 0";
+    QTest::newRow("R past two bytes")
+        << 255 << QByteArray::fromHex("0000") << "PLL-R 2611200 does not fit 2 bytes";
+}
+
+void TestCliFiles::unusableWordsRefusedAtCommit()
+{
+    QFETCH(int, multiplier);
+    QFETCH(QByteArray, r);
+    QFETCH(QString, reason);
+    const QString path = newFile("a.tbl");
+    QVERIFY(patchFile(path, 0x30, codes({7})));
+    QVERIFY(patchFile(path, 0x3C, r));
+    QVERIFY(patchFile(path, 256, codes({2, multiplier})));
+    const QByteArray before = fileBytes(path);
+    const CliRun run = runCli({"set", path, "frequency=28000000"});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("Frequency not stored: the synthesiser words would not be right (" +
+                              reason.toUtf8() + ")"),
+             run.err.constData());
+    QCOMPARE(fileBytes(path), before);
+}
+
+void TestCliFiles::setHelpListsEveryNameWithItsValues()
+{
+    const CliRun r = runCli({"set", "--help"});
+    QCOMPARE(r.exitCode, 0);
+    const QStringList lines = QString::fromUtf8(r.out).split('\n');
+    // A setting's line with the indented lines that carry it on.
+    const auto lineOf = [&lines](const QString& name) {
+        const QRegularExpression start("^  " + QRegularExpression::escape(name) + " +\\S");
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (start.match(lines[i]).hasMatch()) {
+                if (at >= 0)
+                    return QString(); // listed twice
+                at = i;
+            }
+        }
+        if (at < 0)
+            return QString();
+        QString line = lines[at];
+        while (++at < lines.size() && lines[at].startsWith(QString(30, ' ')))
+            line += ' ' + lines[at].trimmed();
+        return line;
+    };
+    // What the help promises is what set takes: the bounds and every entry.
+    rq517::ScriptedMessages messages;
+    for (const Setting& st : settingsTable()) {
+        const QString line = lineOf(st.name);
+        QVERIFY2(!line.isEmpty(), qPrintable(st.name));
+        HeadlessSession session(messages);
+        for (const QString& e : st.entries) {
+            QVERIFY2(line.contains('"' + e + '"'), qPrintable(line));
+            QVERIFY2(session.set(st.id, e).ok, qPrintable(st.name + "=" + e));
+        }
+        switch (st.layout->kind) {
+        case SettingKind::Check:
+            QVERIFY2(line.contains(" 0 or 1"), qPrintable(line));
+            break;
+        case SettingKind::Number: {
+            const QString bounds = QString("%1 to %2").arg(st.minimum).arg(st.maximum);
+            QVERIFY2(line.contains(bounds), qPrintable(line));
+            QVERIFY(session.set(st.id, QString::number(st.maximum)).ok);
+            QVERIFY(!session.set(st.id, QString::number(st.maximum + 1)).ok);
+            QVERIFY(session.set(st.id, QString::number(st.minimum)).ok);
+            QVERIFY(!session.set(st.id, QString::number(st.minimum - 1)).ok);
+            break;
+        }
+        case SettingKind::HexNumber:
+            QVERIFY2(line.contains("00 to FF"), qPrintable(line));
+            QVERIFY(session.set(st.id, "FF").ok);
+            QVERIFY(!session.set(st.id, "100").ok);
+            break;
+        default:
+            break;
+        }
+    }
+    // Hand-picked lines, as a reader should find them.
+    QVERIFY(lineOf("capcode1").contains("0 to 2097151"));
+    QVERIFY(lineOf("password").contains("0 to 9999"));
+    QVERIFY(lineOf("flash_length_power_on").contains("0 to 63"));
+    QVERIFY(lineOf("capcode4_music_time").contains("0 to 127"));
+    QVERIFY(lineOf("range").contains("0 to 4"));
+    QVERIFY(lineOf("frequency").contains("137-175MHz: 13700000 to 17500000"));
+    QVERIFY(lineOf("phrase80").contains("{N} for code N (0 to 255)"));
+    QVERIFY(lineOf("baud").contains(R"("2400 bps")"));
+}
+
+void TestCliFiles::diffListsTheSettingsThatDiffer()
+{
+    const QString a = newFile("a.tbl");
+    const QString b = m_dir->filePath("b.tbl");
+    QVERIFY(QFile::copy(a, b));
+    const CliRun set =
+        runCli({"set", b, "capcode2=77", "baud=2400 bps", "phrase71={10}", "capcode1_beep=0"});
+    QVERIFY2(set.exitCode == 0, set.err.constData());
+
+    CliRun r = runCli({"diff", a, b});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(r.out), QString("capcode2: 1234567 -> 0000077\n"
+                                               "baud: '1200 bps' -> '2400 bps'\n"
+                                               "phrase71: '' -> '{10}'\n"
+                                               "capcode1_beep: 1 -> 0\n"));
+    QVERIFY(r.err.isEmpty());
+    r = runCli({"diff", b, a});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(r.out.startsWith("capcode2: 0000077 -> 1234567\n"));
+}
+
+void TestCliFiles::diffStatus_data()
+{
+    QTest::addColumn<QString>("second"); // same, reserved, missing, short, none
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("same file") << "same" << 0 << "";
+    QTest::newRow("only a reserved byte")
+        << "reserved" << 0 << "no setting differs; the files differ in bytes";
+    QTest::newRow("missing file") << "missing" << 2 << "b.tbl: cannot open (";
+    QTest::newRow("not a table") << "short" << 2 << "b.tbl: not a table file (";
+    QTest::newRow("one file only") << "none" << 2 << "usage: rq517-cli diff A.tbl B.tbl";
+}
+
+void TestCliFiles::diffStatus()
+{
+    QFETCH(QString, second);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    const QString a = newFile("a.tbl");
+    const QString b = m_dir->filePath("b.tbl");
+    if (second == "same" || second == "reserved")
+        QVERIFY(QFile::copy(a, b));
+    if (second == "reserved")
+        QVERIFY(patchFile(b, 0x3E, codes({0x5A})));
+    if (second == "short")
+        QVERIFY(patchFile(b, 0, QByteArray(100, 'x')));
+    const CliRun r = runCli(second == "none" ? QStringList{"diff", a} : QStringList{"diff", a, b});
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY(r.out.isEmpty());
+    QCOMPARE(r.err.isEmpty(), message.isEmpty());
+    QVERIFY2(QString::fromUtf8(r.err).contains(message), r.err.constData());
+}
+
+void TestCliFiles::outputThatCannotBeWrittenFails_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // @ stands for a file, @b for another one
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("show") << QStringList{"show", "@"} << 1;
+    QTest::newRow("show --json") << QStringList{"show", "@", "--json"} << 1;
+    QTest::newRow("diff") << QStringList{"diff", "@", "@b"} << 2;
+    QTest::newRow("set --help") << QStringList{"set", "--help"} << 1;
+    QTest::newRow("--help") << QStringList{"--help"} << 1;
+}
+
+void TestCliFiles::outputThatCannotBeWrittenFails()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    const QString a = newFile("a.tbl");
+    const QString b = newFile("b.tbl");
+    QCOMPARE(runCli({"set", b, "capcode1=5"}).exitCode, 0);
+    QString command = "exec '" + cliPath() + "'";
+    for (const QString& arg : arguments)
+        command += " '" + (arg == "@" ? a : arg == "@b" ? b : arg) + "'";
+    QProcess sh;
+    sh.start("/bin/sh", {"-c", command + " > /dev/full"});
+    QVERIFY(sh.waitForFinished(60000));
+    QCOMPARE(sh.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sh.exitCode(), exitCode);
+    const QByteArray err = sh.readAllStandardError();
+    QVERIFY2(
+        err.contains("cannot write to standard output (" + QByteArray(std::strerror(ENOSPC)) + ")"),
+        err.constData());
 }
 
 void TestCliFiles::vibrateThenBeepInterlock()
@@ -374,6 +654,20 @@ void TestCliFiles::refusedSetLeavesFileAlone_data()
         << "Frequency setting error(13700000 < = Frequency < =17500000 )";
     QTest::newRow("frequency step")
         << QStringList{"frequency=15300100"} << 1 << "Channel Spacing Error!";
+    QTest::newRow("frequency not a number")
+        << QStringList{"frequency=abc"} << 1 << "Please insert a decimal numeric!";
+    QTest::newRow("frequency not whole")
+        << QStringList{"frequency=13699999.5"} << 1
+        << "The frequency is a whole number of 10 Hz units, at most 8 characters";
+    QTest::newRow("frequency nine characters")
+        << QStringList{"frequency=015300000"} << 1
+        << "The frequency is a whole number of 10 Hz units, at most 8 characters";
+    QTest::newRow("phrase code past 255")
+        << QStringList{"phrase71=A{256}"} << 1 << "phrase71: {N} stands for a code from 0 to 255";
+    QTest::newRow("phrase code unclosed")
+        << QStringList{"phrase71={10"} << 1 << "phrase71: {N} stands for a code from 0 to 255";
+    QTest::newRow("phrase thirteen codes")
+        << QStringList{"phrase71=" + QString("{10}").repeated(13)} << 1 << "at most 12 characters";
     QTest::newRow("frequency step after range")
         << QStringList{"range=1", "frequency=40000500"} << 1 << "Channel Spacing Error!";
     QTest::newRow("capcode too big")
@@ -443,7 +737,8 @@ void TestCliFiles::missingFileFails()
 void TestCliFiles::helpOnEveryCommand_data()
 {
     QTest::addColumn<QString>("command");
-    for (const char* c : {"show", "new", "set", "ports", "read", "write", "verify", "series"})
+    for (const char* c :
+         {"show", "new", "set", "diff", "ports", "read", "write", "verify", "series"})
         QTest::newRow(c) << c;
 }
 
@@ -616,8 +911,7 @@ void TestCliFiles::saveKeepsLinksAndOwner()
     const struct stat before = lstatOf(native(path));
 
     QCOMPARE(runCli({"set", m_dir->filePath("sym.tbl"), "capcode1=4242"}).exitCode, 0);
-    QCOMPARE(showJson(m_dir->filePath("hard.tbl")).value("capcode1").toString(),
-             QString("0004242"));
+    QCOMPARE(showJson(m_dir->filePath("hard.tbl")).value("capcode1"), QJsonValue(4242));
     QVERIFY(S_ISLNK(lstatOf(native(m_dir->filePath("sym.tbl"))).st_mode));
     const struct stat after = lstatOf(native(path));
     QCOMPARE(after.st_ino, before.st_ino);
@@ -628,7 +922,7 @@ void TestCliFiles::saveKeepsLinksAndOwner()
     // Through its only name the file is replaced, and still keeps its owner and mode.
     QVERIFY(QFile::remove(m_dir->filePath("hard.tbl")));
     QCOMPARE(runCli({"set", path, "capcode1=4343"}).exitCode, 0);
-    QCOMPARE(showJson(path).value("capcode1").toString(), QString("0004343"));
+    QCOMPARE(showJson(path).value("capcode1"), QJsonValue(4343));
     const struct stat replaced = lstatOf(native(path));
     QCOMPARE(replaced.st_mode, before.st_mode);
     QCOMPARE(replaced.st_uid, before.st_uid);

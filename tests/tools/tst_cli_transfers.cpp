@@ -128,7 +128,7 @@ void TestCliTransfers::readSetsRangeFromImage()
     QCOMPARE(bytes.size(), 258);
     QCOMPARE(quint8(bytes[256]), quint8(1));
     QCOMPARE(quint8(bytes[257]), quint8(3));
-    QCOMPARE(showJson(out).value("frequency").toString(), QString("45400000"));
+    QCOMPARE(showJson(out).value("frequency"), QJsonValue(45400000));
 }
 
 void TestCliTransfers::readHangupKeepsOutput_data()
@@ -450,8 +450,8 @@ void TestCliTransfers::seriesOfThree()
     QCOMPARE(quint8(m[13]) << 8 | quint8(m[14]), 502);
     QCOMPARE(quint8(m[8]) & 0x80, 0x80);
     const QJsonObject o = showJson(file);
-    QCOMPARE(o.value("capcode1").toString(), QString("0001024"));
-    QCOMPARE(o.value("capcode2").toString(), QString("0000503"));
+    QCOMPARE(o.value("capcode1"), QJsonValue(1024));
+    QCOMPARE(o.value("capcode2"), QJsonValue(503));
     QCOMPARE(o.value("capcode1_enable"), QJsonValue(true));
     QCOMPARE(o.value("capcode2_enable"), QJsonValue(false));
     QCOMPARE(r.err.count("Pager "), 6); // three prompts, three "written"
@@ -471,7 +471,7 @@ void TestCliTransfers::seriesResumesAfterFailure()
     QVERIFY(r.err.contains("Write error!"));
     QVERIFY(r.err.contains("pager 3 of 3 not written"));
     // Two pagers done; the file holds the capcode of the one that failed.
-    QCOMPARE(showJson(file).value("capcode1").toString(), QString("0002002"));
+    QCOMPARE(showJson(file).value("capcode1"), QJsonValue(2002));
 }
 
 void TestCliTransfers::seriesStopsAtLastCapcode()
@@ -484,7 +484,7 @@ void TestCliTransfers::seriesStopsAtLastCapcode()
     QCOMPARE(r.exitCode, 1);
     QVERIFY(r.err.contains("Capcode 1 > 2097151 so can not be increase!"));
     QVERIFY(r.err.contains("series stopped after 2 of 3 pagers"));
-    QCOMPARE(showJson(file).value("capcode1").toString(), QString("2097151"));
+    QCOMPARE(showJson(file).value("capcode1"), QJsonValue(2097151));
 }
 
 void TestCliTransfers::seriesStoppedByUser()
@@ -496,7 +496,7 @@ void TestCliTransfers::seriesStoppedByUser()
         runCli({"series", "--port", board.port(), file, "--count", "5", "--second"}, "\nq\n");
     QCOMPARE(r.exitCode, 1);
     QVERIFY(r.err.contains("series stopped after 1 of 5 pagers"));
-    QCOMPARE(showJson(file).value("capcode2").toString(), QString("0000011"));
+    QCOMPARE(showJson(file).value("capcode2"), QJsonValue(11));
 }
 
 void TestCliTransfers::seriesStopsWhenItCannotSave()

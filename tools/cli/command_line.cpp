@@ -2,9 +2,35 @@
 
 #include "terminal_output.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace rq517::cli {
+
+namespace {
+
+int outputError = 0; // the first error met writing standard output
+
+} // namespace
+
+void printOut(const QString& text)
+{
+    if (std::fputs(text.toUtf8().constData(), stdout) == EOF && outputError == 0)
+        outputError = errno != 0 ? errno : EIO;
+}
+
+bool outputWritten()
+{
+    if (std::fflush(stdout) != 0 && outputError == 0)
+        outputError = errno != 0 ? errno : EIO;
+    if (outputError == 0 && std::ferror(stdout))
+        outputError = EIO;
+    if (outputError == 0)
+        return true;
+    note(QString("cannot write to standard output (") + std::strerror(outputError) + ")");
+    return false;
+}
 
 std::optional<int> parseArguments(QCommandLineParser& parser, const QStringList& args,
                                   const QString& usage, const QString& description)
@@ -20,8 +46,8 @@ std::optional<int> parseArguments(QCommandLineParser& parser, const QStringList&
         const qsizetype options = text.indexOf("Options:");
         text = "Usage: rq517-cli " + usage + "\n\n" + description + "\n\n" +
                (options >= 0 ? text.mid(options) : QString());
-        std::fputs(text.toLocal8Bit().constData(), stdout);
-        return ExitOk;
+        printOut(text);
+        return outputWritten() ? ExitOk : ExitFailed;
     }
     if (!ok) {
         note(parser.errorText());

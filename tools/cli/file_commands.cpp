@@ -12,15 +12,19 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <cmath>
 #include <cstdio>
 
 namespace rq517::cli {
 
 namespace {
 
+// The version of show --json's layout: 2 gives numbers as JSON numbers.
+constexpr int JsonFormat = 2;
+
 void out(const QString& line)
 {
-    std::fputs((line + '\n').toUtf8().constData(), stdout);
+    printOut(line + '\n');
 }
 
 // A value as it can be pasted back into a shell: quoted when it holds anything but
@@ -41,11 +45,26 @@ QString jsonString(const QString& s)
     return QString::fromUtf8(a.mid(1, a.size() - 2));
 }
 
+// A number as JSON writes it: "0042" is 42 (a leading zero is not JSON), "15300012.50"
+// is 15300012.5. A text that is no number stays a string.
+QString jsonNumber(const QString& text)
+{
+    bool ok = false;
+    const qlonglong whole = text.toLongLong(&ok);
+    if (ok)
+        return QString::number(whole);
+    const double v = text.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return jsonString(text);
+    const QByteArray a = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(a.mid(1, a.size() - 2));
+}
+
 QString jsonValue(const ShownValue& v)
 {
     switch (v.json) {
     case ShownValue::Json::Number:
-        return v.text;
+        return jsonNumber(v.text);
     case ShownValue::Json::Bool:
         return v.text == "1" ? "true" : "false";
     case ShownValue::Json::String:
@@ -78,7 +97,7 @@ void printText(const PagerState& s)
 void printJson(const PagerState& s)
 {
     const PllLine pll = pllLine(s);
-    QStringList members;
+    QStringList members{"  \"format\": " + QString::number(JsonFormat)};
     for (const Setting& setting : settingsTable()) {
         members << "  " + jsonString(setting.name) + ": " + jsonValue(setting.show(s));
         if (setting.name == "range")
@@ -93,6 +112,30 @@ void printJson(const PagerState& s)
     out("{\n" + members.join(",\n") + "\n}");
 }
 
+// Every setting's name with the values it takes, for set --help: one setting a line,
+// long lists carried on indented lines, broken after a comma (never inside an entry).
+QString settingsHelp()
+{
+    constexpr int Width = 79;
+    const QString indent(30, ' ');
+    QStringList lines{"Settings, with the values each takes:"};
+    for (const Setting& setting : settingsTable()) {
+        const QStringList parts = settingValues(setting).split(", ");
+        QString line = "  " + setting.name.leftJustified(27);
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const QString piece = parts[i] + (i + 1 < parts.size() ? "," : "");
+            if (i > 0 && line.size() + 1 + piece.size() > Width) {
+                lines << line;
+                line = indent + piece;
+            } else {
+                line += ' ' + piece;
+            }
+        }
+        lines << line;
+    }
+    return lines.join('\n');
+}
+
 } // namespace
 
 int runShow(const QStringList& args)
@@ -100,8 +143,13 @@ int runShow(const QStringList& args)
     QCommandLineParser p;
     p.addOption({"json", "Print one JSON object instead of NAME=VALUE lines."});
     p.addPositionalArgument("FILE.tbl", "The table file to show.");
-    if (auto done = parseArguments(p, args, "show FILE.tbl [--json]",
-                                   "Shows every setting of a table file as the window shows it."))
+    if (auto done = parseArguments(
+            p, args, "show FILE.tbl [--json]",
+            "Shows every setting of a table file as the window shows it; the lines can be given "
+            "back to `set`.\nJSON: one object with \"format\": " +
+                QString::number(JsonFormat) +
+                ", then every setting by name: numbers as numbers, lists as their entry text, "
+                "check boxes as true or false."))
         return *done;
     if (p.positionalArguments().size() != 1) {
         note("usage: rq517-cli show FILE.tbl [--json]");
@@ -117,7 +165,7 @@ int runShow(const QStringList& args)
         printJson(*state);
     else
         printText(*state);
-    return ExitOk;
+    return outputWritten() ? ExitOk : ExitFailed;
 }
 
 int runNew(const QStringList& args)
@@ -161,7 +209,8 @@ int runSet(const QStringList& args)
     if (auto done = parseArguments(p, args, usage,
                                    "Changes settings with the window's own checks. Either every "
                                    "assignment applies or the file stays as it was.\nThe names "
-                                   "are those `show` prints."))
+                                   "are those `show` prints.\n\n" +
+                                       settingsHelp()))
         return *done;
     const QStringList pos = p.positionalArguments();
     if (pos.size() < 2 || (p.isSet("yes") && p.isSet("no"))) {
@@ -214,6 +263,46 @@ int runSet(const QStringList& args)
         return ExitFailed;
     }
     return ExitOk;
+}
+
+int runDiff(const QStringList& args)
+{
+    QCommandLineParser p;
+    p.addPositionalArgument("A.tbl", "The first table file.");
+    p.addPositionalArgument("B.tbl", "The second table file.");
+    const QString usage = "diff A.tbl B.tbl";
+    if (auto done = parseArguments(
+            p, args, usage,
+            "Lists the settings whose values differ between two table files, one line each:\n"
+            "  NAME: VALUE-IN-A -> VALUE-IN-B\n"
+            "Exit status: 0 no setting differs, 1 some do, 2 wrong arguments or a file that "
+            "cannot be read."))
+        return *done;
+    const QStringList pos = p.positionalArguments();
+    if (pos.size() != 2) {
+        note("usage: rq517-cli " + usage);
+        return ExitUsage;
+    }
+    std::optional<PagerState> states[2];
+    for (int i = 0; i < 2; ++i) {
+        QString error;
+        states[i] = openWithoutReload(pos[i], &error);
+        if (!states[i]) {
+            note(error);
+            return ExitTrouble;
+        }
+    }
+    const auto differences = differingSettings(*states[0], *states[1]);
+    for (const SettingDifference& d : differences)
+        out(setting(d.id).name + ": " + shellQuoted(d.a.text) + " -> " + shellQuoted(d.b.text));
+    if (!outputWritten())
+        return ExitTrouble;
+    const bool sameBytes = states[0]->image == states[1]->image &&
+                           states[0]->rangeIndex == states[1]->rangeIndex &&
+                           states[0]->PllMultiplier == states[1]->PllMultiplier;
+    if (differences.empty() && !sameBytes)
+        note("no setting differs; the files differ in bytes that no setting shows");
+    return differences.empty() ? ExitOk : ExitDiffer;
 }
 
 } // namespace rq517::cli

@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "table_io.h"
 #include "native_names.h"
+#include "series_log.h"
 #include "terminal_output.h"
 
 #include "editor/capcode.h"
@@ -204,8 +205,13 @@ int runSeries(const QStringList& args)
     p.addOption({"first", "Advance the 1st capcode after each write."});
     p.addOption({"second", "Advance the 2nd capcode (always by 1) after each write."});
     p.addOption({"no-wait", "Do not wait for Enter before each pager."});
+    p.addOption({"log",
+                 "Append one CSV line per pager to FILE.csv (time, pager, capcodes "
+                 "written, result); the series stops when it cannot.",
+                 "FILE.csv"});
     const QString usage = "series " + BoardUsage +
-                          " FILE.tbl --count N [--step 1|8] [--first] [--second] [--no-wait]";
+                          " FILE.tbl --count N [--step 1|8] [--first] [--second] [--no-wait]"
+                          " [--log FILE.csv]";
     std::optional<BoardChoice> choice;
     if (auto done = parseTransfer(p, args, usage,
                                   "A production series: for each pager, wait for Enter, write "
@@ -242,6 +248,11 @@ int runSeries(const QStringList& args)
     // Only the capcodes change: the file keeps its own range and multiplier bytes.
     const quint8 rangeByte = content->rangeIndex.value_or(quint8(state.rangeIndex));
     const quint8 multiplierByte = content->PllMultiplier.value_or(state.PllMultiplier);
+    SeriesLog log;
+    if (const QString e = p.isSet("log") ? log.open(p.value("log")) : QString(); !e.isEmpty()) {
+        note(e);
+        return ExitFailed;
+    }
 
     TransferSetup t;
     BoardConnection board(*choice, t.messages);
@@ -264,6 +275,8 @@ int runSeries(const QStringList& args)
         const bool ok = seriesWrite(board.programmer(), state, settings, t.messages, t.progress);
         t.progress.finishLine();
         if (!ok) {
+            if (const QString e = log.record(pager, first, second, "not written"); !e.isEmpty())
+                note(e);
             note(QString("pager %1 of %2 not written; %3 still holds its capcodes")
                      .arg(pager)
                      .arg(count)
@@ -272,11 +285,18 @@ int runSeries(const QStringList& args)
         }
         // The next pager must not get this one's capcodes: without them saved, stop here.
         if (!saveTable(path, state.image, rangeByte, multiplierByte, &error)) {
+            if (const QString e = log.record(pager, first, second, "written, capcodes not saved");
+                !e.isEmpty())
+                note(e);
             note(QString("series stopped after %1 of %2 pagers: the advanced capcodes were not "
                          "saved; ")
                      .arg(pager)
                      .arg(count) +
                  error);
+            return ExitFailed;
+        }
+        if (const QString e = log.record(pager, first, second, "written"); !e.isEmpty()) {
+            note(QString("series stopped after %1 of %2 pagers: ").arg(pager).arg(count) + e);
             return ExitFailed;
         }
         // A capcode that could not advance would go to the next pager a second time.
@@ -289,6 +309,10 @@ int runSeries(const QStringList& args)
             return ExitFailed;
         }
         std::fprintf(stderr, "Pager %d of %d written.\n", pager, count);
+    }
+    if (const QString e = log.close(); !e.isEmpty()) {
+        note(e);
+        return ExitFailed;
     }
     return ExitOk;
 }

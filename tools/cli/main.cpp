@@ -22,16 +22,19 @@ const char* Usage =
     "  show FILE.tbl [--json]                 every setting of a table file\n"
     "  new FILE.tbl [--force]                 the image the program starts with\n"
     "  set FILE.tbl NAME=VALUE... [--yes|--no]  change settings with the window's checks\n"
+    "  diff A.tbl B.tbl                       the settings that differ (status 1 if any)\n"
     "  ports [--probe]                        serial ports: COM number, device, by-id name,\n"
     "                                         USB ids; --probe: which one is the board\n"
     "  read  BOARD -o FILE.tbl [--force]      read the pager into a table file\n"
     "  write BOARD FILE.tbl                   write the pager, then verify it\n"
     "  verify BOARD FILE.tbl                  compare the pager with a table file\n"
     "  series BOARD FILE.tbl --count N [--step 1|8] [--first] [--second] [--no-wait]\n"
+    "         [--log FILE.csv]\n"
     "\n"
     "BOARD is --port DEVICE (best a /dev/serial/by-id name), --com N (the number\n"
     "`ports` gives at this moment) or --lpt BASE.\n"
-    "Exit status: 0 done, 1 refused or failed, 2 wrong arguments.\n";
+    "Exit status: 0 done, 1 refused or failed, 2 wrong arguments (diff: 0 same, 1\n"
+    "differ, 2 wrong arguments or a file that cannot be read).\n";
 
 } // namespace
 
@@ -47,16 +50,17 @@ int main(int argc, char** argv)
         return ExitUsage;
     }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        std::fputs(Usage, stdout);
-        return ExitOk;
+        printOut(Usage);
+        return outputWritten() ? ExitOk : ExitFailed;
     }
     if (args[0] == "--version") {
         std::fputs("rq517-cli " RQ517_VERSION "\n", stdout);
         return std::fflush(stdout) == 0 ? ExitOk : ExitFailed;
     }
     const std::map<QString, int (*)(const QStringList&)> commands = {
-        {"show", runShow}, {"new", runNew},     {"set", runSet},       {"ports", runPorts},
-        {"read", runRead}, {"write", runWrite}, {"verify", runVerify}, {"series", runSeries},
+        {"show", runShow},   {"new", runNew},       {"set", runSet},
+        {"diff", runDiff},   {"ports", runPorts},   {"read", runRead},
+        {"write", runWrite}, {"verify", runVerify}, {"series", runSeries},
     };
     const auto it = commands.find(args[0]);
     if (it == commands.end()) {
