@@ -3,7 +3,6 @@
 // real time, each with the CPU time it took.
 #include "common/clock.h"
 #include "common/message_service.h"
-#include "common/operation_state.h"
 #include "common/progress.h"
 #include "link_lpt/bus_clock.h"
 #include "link_lpt/eeprom_24c02.h"
@@ -98,10 +97,8 @@ void bitDelays(const char* label)
 {
     NoPort port;
     SimClock ms;
-    ScriptedMessages messages;
-    OperationState op;
     MonotonicBusClock bus;
-    LptLink link(port, ms, messages, op, &bus);
+    LptLink link(port, ms, &bus);
     constexpr int N = 20000;
     std::vector<double> us;
     us.reserve(N);
@@ -136,33 +133,32 @@ Result transfer(Kind kind, int writeCycleUs)
     if (kind != Write)
         chip.setContents(image);
     ShortWaitClock ms;
-    ScriptedMessages messages;
-    OperationState op;
     NullProgress progress;
-    LptLink link(chip, ms, messages, op, &bus);
-    if (kind != Write && !link.lpt_find_port())
+    LptLink link(chip, ms, &bus);
+    if (kind != Write && !link.lpt_find_port().ok)
         return {};
     PagerState state;
     Result r;
     const double wall0 = clockMs(CLOCK_MONOTONIC);
     const double cpu0 = clockMs(CLOCK_THREAD_CPUTIME_ID);
+    TransferOutcome outcome;
     switch (kind) {
     case Read:
-        link.lpt_read_image(state, 0, 255, progress);
+        outcome = link.lpt_read_image(state, 0, 255, progress);
         break;
     case Write:
-        link.lpt_write_image(image, 0, 255, progress);
+        outcome = link.lpt_write_image(image, 0, 255, progress);
         break;
     case Verify:
-        link.lpt_verify_image(image, 0, 255, progress);
+        outcome = link.lpt_verify_image(image, 0, 255, progress);
         break;
     }
     r.wallMs = clockMs(CLOCK_MONOTONIC) - wall0;
     r.cpuMs = clockMs(CLOCK_THREAD_CPUTIME_ID) - cpu0;
     link.releasePort();
-    r.failed = op.OperationFailed || (kind == Read && state.image != image) ||
+    r.failed = !outcome.ok || (kind == Read && state.image != image) ||
                (kind == Write && chip.contents() != image);
-    r.messages = messages.texts();
+    r.messages = outcome.texts();
     return r;
 }
 
@@ -210,8 +206,8 @@ int main()
             std::snprintf(load, sizeof load, "?\n");
         std::fclose(f);
     }
-    std::printf("bench_lpt_link: %ld online CPUs, load average %s",
-                sysconf(_SC_NPROCESSORS_ONLN), load);
+    std::printf("bench_lpt_link: %ld online CPUs, load average %s", sysconf(_SC_NPROCESSORS_ONLN),
+                load);
     bitDelays("no added load");
     bool ok = transfers("no load");
     {

@@ -179,15 +179,18 @@ struct Fixture {
     ScriptedMessages messages;
     OperationState operation;
     NullProgress progress;
-    LptLink link{port, clock, messages, operation, &busClock};
+    LptLink link{port, clock, &busClock};
     LptPagerLink lpt{link};
     Programmer programmer{PortType::LPT, nullptr, &lpt, operation};
 
-    // One command as the window and the command line run it, lines released at the end.
-    void run(TransferKind kind, PagerState& state)
+    // One command as the window and the command line run it, lines released at the end;
+    // its messages are shown.
+    bool run(TransferKind kind, PagerState& state)
     {
-        runTransfer(programmer, kind, state, progress);
+        const TransferOutcome outcome = runTransfer(programmer, kind, state, progress);
         programmer.releaseLinesIfLpt();
+        showOutcome(messages, outcome);
+        return outcome.ok;
     }
 };
 
@@ -239,9 +242,9 @@ Figures LptSection::run(std::mt19937& rng, int transfers, bool verbose)
         PagerState state;
         state.image = randomImage(rng);
         f.chip.setContents(state.image);
-        f.run(TransferKind(k), state);
+        const bool ok = f.run(TransferKind(k), state);
         clean[k] = {f.chip.registerWrites(), f.port.ackReads};
-        if (f.operation.OperationFailed) {
+        if (!ok) {
             std::printf("lpt clean %s failed: %s\n", kindName(TransferKind(k)),
                         qPrintable(f.messages.texts().join(" | ")));
             Figures broken;
@@ -317,9 +320,8 @@ Figures LptSection::run(std::mt19937& rng, int transfers, bool verbose)
         o.limitMs = limitMsOf(kind);
 
         const qint64 start = f.busClock.peekNs();
-        f.run(kind, state);
+        o.succeeded = f.run(kind, state);
         o.elapsedMs = quint32((f.busClock.peekNs() - start) / 1'000'000);
-        o.succeeded = !f.operation.OperationFailed;
         o.messages = f.messages.texts();
         o.imageAfter = state.image;
         o.boardAfter = f.chip.contents();

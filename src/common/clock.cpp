@@ -17,9 +17,15 @@ void wait_ms(Clock& clock, int n)
     }
 }
 
-SystemClock::SystemClock() { m_timer.start(); }
+SystemClock::SystemClock()
+{
+    m_timer.start();
+}
 
-quint32 SystemClock::nowMs() { return quint32(m_timer.elapsed()); }
+quint32 SystemClock::nowMs()
+{
+    return quint32(m_timer.elapsed());
+}
 
 void SystemClock::idle(int maxMs)
 {
@@ -37,7 +43,10 @@ void SystemClock::idle(int maxMs)
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-void SimClock::idle(int maxMs) { advance(quint32(maxMs < 1 ? 1 : maxMs)); }
+void SimClock::idle(int maxMs)
+{
+    advance(quint32(maxMs < 1 ? 1 : maxMs));
+}
 
 void SimClock::advance(quint32 ms)
 {

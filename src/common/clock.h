@@ -44,7 +44,10 @@ public:
     }
     void idle(int maxMs) override;
     void advance(quint32 ms);
-    void addTickHook(std::function<void(quint32 nowMs)> hook) { m_hooks.push_back(std::move(hook)); }
+    void addTickHook(std::function<void(quint32 nowMs)> hook)
+    {
+        m_hooks.push_back(std::move(hook));
+    }
     // Busy loops poll the clock without idling; let them see time move as well.
     void setAutoAdvancePerRead(quint32 ms) { m_autoStep = ms; }
 

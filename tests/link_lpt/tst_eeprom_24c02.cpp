@@ -20,27 +20,28 @@ struct StrictFixture {
     Eeprom24C02 chip;
     SimClock clock;
     ScriptedMessages messages;
-    OperationState operation;
     RecordingProgress progress;
-    LptLink link{chip, clock, messages, operation, &busClock};
+    LptLink link{chip, clock, &busClock};
+    TransferOutcome last; // of the last run
 
-    // Runs one transfer of the whole image the way a command does.
+    // Runs one transfer of the whole image the way a command does, and shows its outcome.
     void run(Transfer t, PagerState& state, const PagerImage& image)
     {
         switch (t) {
         case Read:
-            link.lpt_read_image(state, 0, 255, progress);
+            last = link.lpt_read_image(state, 0, 255, progress);
             break;
         case Write:
-            link.lpt_write_image(image, 0, 255, progress);
+            last = link.lpt_write_image(image, 0, 255, progress);
             break;
         case Verify:
-            link.lpt_verify_image(image, 0, 255, progress);
+            last = link.lpt_verify_image(image, 0, 255, progress);
             break;
         }
         link.data_high();
         link.clock_high();
         link.releasePort();
+        showOutcome(messages, last);
     }
     void waitOutWriteCycle() { busClock.advanceNs(20'000'000); }
 };
@@ -84,7 +85,7 @@ void TestEeprom24C02::wholeImage()
     PagerState state;
 
     f.run(Write, state, image);
-    QVERIFY(!f.operation.OperationFailed);
+    QVERIFY(f.last.ok);
     QVERIFY(f.messages.shown().empty());
     QCOMPARE(f.chip.pagesWritten(), 32);
     QCOMPARE(f.chip.contents(), image);
@@ -95,7 +96,7 @@ void TestEeprom24C02::wholeImage()
     QVERIFY(f.chip.writeCycleRunning());
     f.run(Verify, state, image);
     QCOMPARE(f.messages.texts(), QStringList{"Verify Success!"});
-    QVERIFY(!f.operation.OperationFailed);
+    QVERIFY(f.last.ok);
 
     f.messages.clear();
     state.image = patternImage(3);
@@ -266,7 +267,7 @@ void TestEeprom24C02::cablePulled()
         clean.chip.setContents(image);
         PagerState state;
         clean.run(Transfer(transfer), state, image);
-        QVERIFY(!clean.operation.OperationFailed);
+        QVERIFY(clean.last.ok);
         writes = clean.chip.registerWrites();
     }
 
@@ -279,7 +280,7 @@ void TestEeprom24C02::cablePulled()
     f.run(Transfer(transfer), state, image);
 
     QVERIFY(!f.chip.cableConnected());
-    QVERIFY(f.operation.OperationFailed);
+    QVERIFY(!f.last.ok);
     QCOMPARE(f.messages.texts().size(), 1);
     QVERIFY2(message.split('|').contains(f.messages.texts()[0]), qPrintable(f.messages.texts()[0]));
     QCOMPARE(state.image, before);
@@ -305,14 +306,14 @@ void TestEeprom24C02::cableBackAfterReset()
 void TestEeprom24C02::boardOnAddInCard()
 {
     StrictFixture f(0xD010);
-    QVERIFY(f.link.lpt_find_port());
+    QVERIFY(f.link.lpt_find_port().ok);
     QCOMPARE(int(f.link.LptDataPort), 0xD010);
     QCOMPARE(int(f.link.LptStatusPort), 0xD011);
     // The classic bases were tried first; none of them being there is no news.
     QVERIFY(f.messages.shown().empty());
     PagerState state;
     f.run(Write, state, patternImage(7));
-    QVERIFY(!f.operation.OperationFailed);
+    QVERIFY(f.last.ok);
     QCOMPARE(f.chip.contents(), patternImage(7));
 }
 
@@ -327,18 +328,17 @@ void TestEeprom24C02::twoProgramsOnOnePort()
     busClock.follow(clockB);
     SimPortHandle handleA(port, clockA), handleB(port, clockB);
     ScriptedMessages messagesA, messagesB;
-    OperationState operationA, operationB;
     RecordingProgress progress;
-    LptLink first(handleA, clockA, messagesA, operationA, &busClock);
-    LptLink second(handleB, clockB, messagesB, operationB, &busClock);
+    LptLink first(handleA, clockA, &busClock);
+    LptLink second(handleB, clockB, &busClock);
 
     // The board search lets each port go after its probe.
-    QVERIFY(first.lpt_find_port());
+    QVERIFY(first.lpt_find_port().ok);
     QVERIFY(!handleA.holds());
 
     // The first program is in the middle of a command: it holds the port.
     PagerState stateA;
-    first.lpt_read_image(stateA, 0, 255, progress);
+    showOutcome(messagesA, first.lpt_read_image(stateA, 0, 255, progress));
     QCOMPARE(messagesA.texts(), QStringList{"Read success!"});
     QVERIFY(handleA.holds());
 
@@ -347,18 +347,21 @@ void TestEeprom24C02::twoProgramsOnOnePort()
     PagerState stateB;
     stateB.image = patternImage(9);
     quint32 start = clockB.nowMs();
-    second.lpt_read_image(stateB, 0, 255, progress);
+    const TransferOutcome refused = second.lpt_read_image(stateB, 0, 255, progress);
     quint32 waited = clockB.nowMs() - start;
+    showOutcome(messagesB, refused);
     QCOMPARE(messagesB.texts(), (QStringList{"Read error!", inUse}));
     QCOMPARE(messagesB.shown()[1].icon, MsgIcon::Warning);
-    QVERIFY(operationB.OperationFailed);
+    QVERIFY(!refused.ok);
     QCOMPARE(stateB.image, patternImage(9));
     QVERIFY2(waited >= 2000 && waited <= 2020, qPrintable(QString::number(waited)));
 
     // The search for the board says the same after its own warning.
     messagesB.clear();
     start = clockB.nowMs();
-    QVERIFY(!second.lpt_find_port());
+    const TransferOutcome search = second.lpt_find_port();
+    showOutcome(messagesB, search);
+    QVERIFY(!search.ok);
     QCOMPARE(messagesB.texts(), (QStringList{"The Board is not responding!", inUse}));
     QVERIFY(clockB.nowMs() - start <= 2020 + 200);
 
@@ -367,7 +370,7 @@ void TestEeprom24C02::twoProgramsOnOnePort()
     first.clock_high();
     first.releasePort();
     messagesB.clear();
-    second.lpt_read_image(stateB, 0, 255, progress);
+    showOutcome(messagesB, second.lpt_read_image(stateB, 0, 255, progress));
     QCOMPARE(messagesB.texts(), QStringList{"Read success!"});
     QCOMPARE(stateB.image, patternImage(8));
     QVERIFY(handleB.holds());
