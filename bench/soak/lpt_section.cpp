@@ -4,7 +4,6 @@
 #include "common/message_service.h"
 #include "common/operation_state.h"
 #include "common/progress.h"
-#include "link_lpt/bus_clock.h"
 #include "link_lpt/eeprom_24c02.h"
 #include "link_lpt/lpt_link.h"
 #include "operations/lpt_pager_link.h"
@@ -170,16 +169,15 @@ private:
 };
 
 struct Fixture {
-    Fixture() : chip(busClock, Base), port(chip) { busClock.follow(clock); }
+    Fixture() : chip(clock, Base), port(chip) {}
 
-    SimBusClock busClock;
+    SimClock clock;
     Eeprom24C02 chip;
     FaultingPort port;
-    SimClock clock;
     ScriptedMessages messages;
     OperationState operation;
     NullProgress progress;
-    LptLink link{port, clock, &busClock};
+    LptLink link{port, clock};
     LptPagerLink lpt{link};
     Programmer programmer{PortType::LPT, nullptr, &lpt, operation};
 
@@ -319,9 +317,9 @@ Figures LptSection::run(std::mt19937& rng, int transfers, bool verbose)
         }
         o.limitMs = limitMsOf(kind);
 
-        const qint64 start = f.busClock.peekNs();
+        const qint64 start = f.clock.peekNs();
         o.succeeded = f.run(kind, state);
-        o.elapsedMs = quint32((f.busClock.peekNs() - start) / 1'000'000);
+        o.elapsedMs = quint32((f.clock.peekNs() - start) / 1'000'000);
         o.messages = f.messages.texts();
         o.imageAfter = state.image;
         o.boardAfter = f.chip.contents();

@@ -27,6 +27,11 @@ quint32 SystemClock::nowMs()
     return quint32(m_timer.elapsed());
 }
 
+qint64 SystemClock::nowNs()
+{
+    return m_timer.nsecsElapsed();
+}
+
 void SystemClock::idle(int maxMs)
 {
     if (maxMs < 1)
@@ -50,9 +55,10 @@ void SimClock::idle(int maxMs)
 
 void SimClock::advance(quint32 ms)
 {
-    m_now += ms;
+    m_nowNs += qint64(ms) * 1'000'000;
+    const quint32 now = quint32(m_nowNs / 1'000'000);
     for (auto& hook : m_hooks)
-        hook(m_now);
+        hook(now);
 }
 
 } // namespace rq517

@@ -8,9 +8,6 @@ namespace rq517 {
 // the command line chooses it per command.
 enum class PortType { USB, LPT };
 
-inline QString portTypeText(PortType t)
-{
-    return t == PortType::USB ? "USB" : "LPT";
-}
+inline QString portTypeText(PortType t) { return t == PortType::USB ? "USB" : "LPT"; }
 
 } // namespace rq517

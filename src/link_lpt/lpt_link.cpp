@@ -10,14 +10,7 @@ constexpr int CalibrationMs = 50;
 constexpr int ProbeWaitMs = 50;
 } // namespace
 
-LptLink::LptLink(PortIO& io, Clock& clock, BusClock* busClock)
-    : m_io(io), m_clock(clock), m_busClock(busClock)
-{
-    if (!m_busClock) {
-        m_ownBusClock = std::make_unique<MonotonicBusClock>();
-        m_busClock = m_ownBusClock.get();
-    }
-}
+LptLink::LptLink(PortIO& io, Clock& clock) : m_io(io), m_clock(clock) {}
 
 void LptLink::writeData(quint8 value)
 {
@@ -70,8 +63,8 @@ void LptLink::bus_stop()
 // machine is busier than it was during the calibration.
 void LptLink::bit_delay()
 {
-    const qint64 start = m_busClock->nowNs();
-    while (m_busClock->nowNs() - start < BitDelayNs) {
+    const qint64 start = m_clock.nowNs();
+    while (m_clock.nowNs() - start < BitDelayNs) {
     }
 }
 

@@ -5,7 +5,6 @@
 #include "common/transfer_outcome.h"
 #include "image/pager_image.h"
 #include "image/pager_state.h"
-#include "link_lpt/bus_clock.h"
 #include "link_lpt/port_io.h"
 
 #include <memory>
@@ -15,7 +14,7 @@ namespace rq517 {
 // The printer-port programmer board: line signalling on the port registers, the search
 // for the board on the three classic bases (then any other parallel port the system has),
 // and reading, writing and verifying the pager's two-wire EEPROM. Everything runs on the
-// calling (GUI) thread; bits move on a busy wait of the bus clock and only the probe's
+// calling (GUI) thread; bits move on a busy wait of the clock and only the probe's
 // waits and the transfers' set-up let other events run. The port is claimed by the
 // search for each probe and by a transfer for the rest of its command, and let go by
 // releasePort(). The four state members keep the names the rest of the program uses.
@@ -26,8 +25,8 @@ public:
     static constexpr int AckPollMs = 20;
     static constexpr int AckPollMinAttempts = 10;
 
-    // Without a bus clock the link times its bits on CLOCK_MONOTONIC.
-    LptLink(PortIO& io, Clock& clock, BusClock* busClock = nullptr);
+    // The clock times the bits (nanoseconds) and the waits (milliseconds).
+    LptLink(PortIO& io, Clock& clock);
 
     // I/O address of the data register in use (0x378, 0x278 or 0x3BC).
     quint16 LptDataPort = 0x378;
@@ -50,7 +49,7 @@ public:
     // Stop, leaving the bus idle: writes 0xFF, 0xFE, 0xFC, each followed by bit_delay.
     void bus_stop();
 
-    // Busy wait of at least BitDelayNs on the bus clock; processes no events.
+    // Busy wait of at least BitDelayNs on the clock; processes no events.
     void bit_delay();
     // Measures DelayLoops against the clock over 50 ms. The clock must advance when read.
     void calibrate_delay();
@@ -123,8 +122,6 @@ private:
 
     PortIO& m_io;
     Clock& m_clock;
-    std::unique_ptr<BusClock> m_ownBusClock;
-    BusClock* m_busClock;
     PortAccess m_lastAccess;
 };
 

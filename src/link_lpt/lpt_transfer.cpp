@@ -73,12 +73,12 @@ quint8 LptLink::receive_byte(quint8 code)
 bool LptLink::addressWithPolling(int address)
 {
     const quint8 control = writeControlByte(address);
-    const qint64 start = m_busClock->nowNs();
+    const qint64 start = m_clock.nowNs();
     for (int attempt = 1;; ++attempt) {
         bus_start();
         if (send_byte(control))
             return true;
-        const bool longEnough = m_busClock->nowNs() - start >= qint64(AckPollMs) * 1'000'000;
+        const bool longEnough = m_clock.nowNs() - start >= qint64(AckPollMs) * 1'000'000;
         if (attempt >= AckPollMinAttempts && longEnough)
             return false;
     }

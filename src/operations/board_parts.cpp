@@ -30,7 +30,7 @@ BoardParts::BoardParts(PortType portType, BoardStatusView& status, BoardHardware
     }
     m_registry = std::make_unique<clsRegistryAccess>(*registry);
     m_usb = std::make_unique<UsbLink>(*serial, *m_clock, *m_registry, status);
-    m_lpt = std::make_unique<LptLink>(*portIO, *m_clock, hardware.busClock);
+    m_lpt = std::make_unique<LptLink>(*portIO, *m_clock);
     m_usbPager = std::make_unique<UsbPagerLink>(*m_usb);
     m_lptPager = std::make_unique<LptPagerLink>(*m_lpt);
     m_programmer =

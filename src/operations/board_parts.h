@@ -4,7 +4,6 @@
 #include "common/clock.h"
 #include "common/operation_state.h"
 #include "common/port_type.h"
-#include "link_lpt/bus_clock.h"
 #include "link_lpt/lpt_link.h"
 #include "link_lpt/port_io.h"
 #include "link_usb/serial_ops.h"
@@ -20,15 +19,13 @@
 
 namespace rq517 {
 
-// What the board links run on. Every part left empty is the real one: the system clock,
-// the machine's serial devices through Qt, the parallel-port device, CLOCK_MONOTONIC for
-// the printer-port bits.
+// What the board links run on. Every part left empty is the real one: the system's
+// monotonic clock, the machine's serial devices through Qt, the parallel-port device.
 struct BoardHardware {
     Clock* clock = nullptr;
     SerialOps* serial = nullptr;
     RegistryLayer* registry = nullptr;
     PortIO* portIO = nullptr;
-    BusClock* busClock = nullptr;
 };
 
 // Both board links, their command-side adapters and the dispatcher, wired once for the

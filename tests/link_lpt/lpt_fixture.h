@@ -32,10 +32,9 @@ struct LptFixture {
 
     SimEeprom sim;
     SimClock clock;
-    SimBusClock busClock;
     ScriptedMessages messages;
     RecordingProgress progress;
-    LptLink link{sim, clock, &busClock};
+    LptLink link{sim, clock};
 
     // Shows a transfer's outcome as its caller does, and hands it on.
     TransferOutcome shown(TransferOutcome outcome)

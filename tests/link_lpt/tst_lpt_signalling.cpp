@@ -151,13 +151,13 @@ void TestLptSignalling::bitDelay()
     QFETCH(int, loops);
     QFETCH(int, stepNs);
     LptFixture f;
-    f.busClock.setStepNs(stepNs);
+    f.clock.setStepNs(stepNs);
     f.link.DelayLoops = loops;
     const quint32 msBefore = f.clock.nowMs();
     for (int n = 0; n < 3; ++n) {
-        const qint64 before = f.busClock.peekNs();
+        const qint64 before = f.clock.peekNs();
         f.link.bit_delay();
-        const qint64 elapsed = f.busClock.peekNs() - before;
+        const qint64 elapsed = f.clock.peekNs() - before;
         QVERIFY2(elapsed >= 50'000, qPrintable(QString::number(elapsed)));
         QVERIFY2(elapsed < 50'000 + 2 * qint64(stepNs), qPrintable(QString::number(elapsed)));
     }

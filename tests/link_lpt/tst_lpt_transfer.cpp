@@ -138,7 +138,7 @@ void TestLptTransfer::writeNeverAcknowledged()
 {
     LptFixture f;
     f.sim.setMemoryPresent(false);
-    const qint64 before = f.busClock.peekNs();
+    const qint64 before = f.clock.peekNs();
     const TransferOutcome outcome =
         f.shown(f.link.lpt_write_image(patternImage(3), 0, 255, f.progress));
 
@@ -150,7 +150,7 @@ void TestLptTransfer::writeNeverAcknowledged()
     const int attempts = countEvents(f.sim.events(), Kind::Start);
     QVERIFY2(attempts >= 10, qPrintable(QString::number(attempts)));
     QCOMPARE(describe(f.sim.events()), SearchAt378 + " P " + repeat("S A0-", attempts));
-    QVERIFY(f.busClock.peekNs() - before >= qint64(LptLink::AckPollMs) * 1'000'000);
+    QVERIFY(f.clock.peekNs() - before >= qint64(LptLink::AckPollMs) * 1'000'000);
     QCOMPARE(f.progress.positions, (std::vector<int>{0, 0}));
     QCOMPARE(f.progress.phases, QStringList{"Writing Now......."});
 }

@@ -72,9 +72,8 @@ void TestPpdevPortIO::noParallelPortOnThisMachine()
         QSKIP("this machine has parallel ports");
     PpdevPortIO io;
     SimClock clock;
-    SimBusClock busClock;
     ScriptedMessages messages;
-    LptLink link(io, clock, &busClock);
+    LptLink link(io, clock);
 
     const int descriptors = openDescriptors();
     const TransferOutcome search = link.lpt_find_port();
@@ -156,9 +155,8 @@ void TestPpdevPortIO::unusableDevice()
 
     PpdevPortIO io(proc, dev);
     SimClock clock;
-    SimBusClock busClock;
     ScriptedMessages messages;
-    LptLink link(io, clock, &busClock);
+    LptLink link(io, clock);
     QVERIFY(!link.lpt_probe(0x378));
     QCOMPARE(int(link.lastPortAccess().fault), fault);
     QCOMPARE(link.lastPortAccess().device, dev + "/parport0");

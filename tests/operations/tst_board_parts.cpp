@@ -1,6 +1,5 @@
 // Both links wired by BoardParts on simulated boards: what a verify that found the pager
 // different gives for listing the differences.
-#include "link_lpt/bus_clock.h"
 #include "link_lpt/sim_eeprom.h"
 #include "link_usb/board_model.h"
 #include "link_usb/sim_serial_ops.h"
@@ -43,7 +42,6 @@ struct Boards {
         hw.serial = &sio;
         hw.registry = &registry;
         hw.portIO = &eeprom;
-        hw.busClock = &busClock;
         return hw;
     }
     void load(const PagerImage& image)
@@ -61,7 +59,6 @@ struct Boards {
     }
 
     SimClock clock;
-    SimBusClock busClock;
     MemoryRegistry registry;
     SimSerialOps sio{clock};
     BoardModel board;

@@ -189,15 +189,13 @@ void TestSeries::printerPortSeriesStopsOnLostBoard()
 {
     // The strict board behind the real printer-port link, shared as a port is with other
     // programs, so that holding it between commands would show.
-    SimBusClock busClock;
-    Eeprom24C02 chip(busClock);
-    SimSharedPort port(chip);
     SimClock clock;
-    busClock.follow(clock);
+    Eeprom24C02 chip(clock);
+    SimSharedPort port(chip);
     SimPortHandle handle(port, clock);
     ScriptedMessages msgs;
     OperationState op;
-    LptLink link(handle, clock, &busClock);
+    LptLink link(handle, clock);
     LptPagerLink lpt(link);
     Programmer p(PortType::LPT, nullptr, &lpt, op);
     PagerState s = load_defaults_state();
@@ -211,7 +209,7 @@ void TestSeries::printerPortSeriesStopsOnLostBoard()
     QVERIFY(!handle.holds());
 
     // The cable comes off in the middle of the next pager's pages.
-    busClock.advanceNs(20'000'000);
+    clock.advanceNs(20'000'000);
     chip.pullCableAfterWrites(3000);
     const TransferOutcome lost = seriesWrite(p, s, settings, msgs, progress);
     showOutcome(msgs, lost);
