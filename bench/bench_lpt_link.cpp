@@ -3,9 +3,7 @@
 // real time, each with the CPU time it took.
 #include "common/clock.h"
 #include "common/message_service.h"
-#include "common/operation_state.h"
 #include "common/progress.h"
-#include "link_lpt/bus_clock.h"
 #include "link_lpt/eeprom_24c02.h"
 #include "link_lpt/lpt_link.h"
 
@@ -38,10 +36,12 @@ public:
 };
 
 // The board search waits 4 x 50 ms per port; here each wait is cut to a real 20 us, long
-// enough for the model's lines to settle, so that a write's time is its bus traffic.
+// enough for the model's lines to settle, so that a write's time is its bus traffic. The
+// bits are timed in real time.
 class ShortWaitClock : public Clock {
 public:
     quint32 nowMs() override { return m_now; }
+    qint64 nowNs() override { return m_real.nowNs(); }
     void idle(int maxMs) override
     {
         m_now += quint32(maxMs < 1 ? 1 : maxMs);
@@ -52,6 +52,7 @@ public:
 
 private:
     quint32 m_now = 0;
+    SystemClock m_real;
 };
 
 struct Spinners {
@@ -97,18 +98,15 @@ struct Spinners {
 void bitDelays(const char* label)
 {
     NoPort port;
-    SimClock ms;
-    ScriptedMessages messages;
-    OperationState op;
-    MonotonicBusClock bus;
-    LptLink link(port, ms, messages, op, &bus);
+    SystemClock clock;
+    LptLink link(port, clock);
     constexpr int N = 20000;
     std::vector<double> us;
     us.reserve(N);
     for (int i = 0; i < N; ++i) {
-        const qint64 t0 = bus.nowNs();
+        const qint64 t0 = clock.nowNs();
         link.bit_delay();
-        us.push_back(double(bus.nowNs() - t0) / 1000.0);
+        us.push_back(double(clock.nowNs() - t0) / 1000.0);
     }
     std::sort(us.begin(), us.end());
     std::printf("bit delay %-28s n=%d  min %.2f us  median %.2f us  p99 %.2f us  max %.2f us"
@@ -127,42 +125,40 @@ enum Kind { Read, Write, Verify };
 
 Result transfer(Kind kind, int writeCycleUs)
 {
-    MonotonicBusClock bus;
-    Eeprom24C02 chip(bus);
+    ShortWaitClock clock;
+    Eeprom24C02 chip(clock);
     chip.setWriteCycleUs(writeCycleUs);
     PagerImage image;
     for (int i = 0; i < PagerImage::Size; ++i)
         image[i] = quint8(i * 37 + 5);
     if (kind != Write)
         chip.setContents(image);
-    ShortWaitClock ms;
-    ScriptedMessages messages;
-    OperationState op;
     NullProgress progress;
-    LptLink link(chip, ms, messages, op, &bus);
-    if (kind != Write && !link.lpt_find_port())
+    LptLink link(chip, clock);
+    if (kind != Write && !link.lpt_find_port().ok)
         return {};
     PagerState state;
     Result r;
     const double wall0 = clockMs(CLOCK_MONOTONIC);
     const double cpu0 = clockMs(CLOCK_THREAD_CPUTIME_ID);
+    TransferOutcome outcome;
     switch (kind) {
     case Read:
-        link.lpt_read_image(state, 0, 255, progress);
+        outcome = link.lpt_read_image(state, 0, 255, progress);
         break;
     case Write:
-        link.lpt_write_image(image, 0, 255, progress);
+        outcome = link.lpt_write_image(image, 0, 255, progress);
         break;
     case Verify:
-        link.lpt_verify_image(image, 0, 255, progress);
+        outcome = link.lpt_verify_image(image, 0, 255, progress);
         break;
     }
     r.wallMs = clockMs(CLOCK_MONOTONIC) - wall0;
     r.cpuMs = clockMs(CLOCK_THREAD_CPUTIME_ID) - cpu0;
     link.releasePort();
-    r.failed = op.OperationFailed || (kind == Read && state.image != image) ||
+    r.failed = !outcome.ok || (kind == Read && state.image != image) ||
                (kind == Write && chip.contents() != image);
-    r.messages = messages.texts();
+    r.messages = outcome.texts();
     return r;
 }
 
@@ -210,8 +206,8 @@ int main()
             std::snprintf(load, sizeof load, "?\n");
         std::fclose(f);
     }
-    std::printf("bench_lpt_link: %ld online CPUs, load average %s",
-                sysconf(_SC_NPROCESSORS_ONLN), load);
+    std::printf("bench_lpt_link: %ld online CPUs, load average %s", sysconf(_SC_NPROCESSORS_ONLN),
+                load);
     bitDelays("no added load");
     bool ok = transfers("no load");
     {

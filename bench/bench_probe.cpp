@@ -5,7 +5,6 @@
 #include "common/board_status.h"
 #include "common/clock.h"
 #include "common/message_service.h"
-#include "common/operation_state.h"
 #include "link_usb/qt_serial_ops.h"
 #include "link_usb/usb_link.h"
 #include "registry/memory_registry.h"
@@ -60,10 +59,8 @@ Probe probe(const QString& device, ComPortNumbers& numbers, QtSerialOps& sio)
                        com, com);
     clsRegistryAccess access(registry);
     SystemClock clock;
-    ScriptedMessages messages;
     NullBoardStatus status;
-    OperationState operation;
-    UsbLink link(sio, clock, messages, access, status, operation);
+    UsbLink link(sio, clock, access, status);
     QElapsedTimer t;
     const double c0 = cpuMs();
     t.start();

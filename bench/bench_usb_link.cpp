@@ -5,7 +5,6 @@
 #include "common/board_status.h"
 #include "common/clock.h"
 #include "common/message_service.h"
-#include "common/operation_state.h"
 #include "common/progress.h"
 #include "link_usb/qt_serial_ops.h"
 #include "link_usb/usb_link.h"
@@ -88,11 +87,9 @@ int main(int argc, char** argv)
     clsRegistryAccess access(registry);
     QtSerialOps sio(numbers);
     SystemClock clock;
-    ScriptedMessages messages;
     NullBoardStatus status;
-    OperationState operation;
     NullProgress progress;
-    UsbLink link(sio, clock, messages, access, status, operation);
+    UsbLink link(sio, clock, access, status);
     if (!link.find_usb_board()) {
         std::fprintf(stderr, "bench: board not found\n");
         return 1;
@@ -109,15 +106,17 @@ int main(int argc, char** argv)
                 ReadOverlapFloorMs, WriteFloorMs + ReadOverlapFloorMs);
     bool allOk = true;
     for (int round = 1; round <= rounds; ++round) {
-        messages.clear();
-        const Figure read = measure([&] { link.usb_read_image(state, 0, 255, progress); });
-        const bool readOk = messages.texts() == QStringList{"Read success!"};
-        messages.clear();
+        TransferOutcome readOutcome;
+        const Figure read =
+            measure([&] { readOutcome = link.usb_read_image(state, 0, 255, progress); });
+        const bool readOk = readOutcome.texts() == QStringList{"Read success!"};
+        TransferOutcome wvOutcome;
         const Figure wv = measure([&] {
-            if (link.usb_write_image(image, 0, 255, 128, progress))
-                link.usb_verify_image(image, 0, 255, progress);
+            wvOutcome = link.usb_write_image(image, 0, 255, 128, progress);
+            if (wvOutcome.ok)
+                wvOutcome = link.usb_verify_image(image, 0, 255, progress);
         });
-        const bool wvOk = messages.texts() == QStringList{"Verify Success!"};
+        const bool wvOk = wvOutcome.texts() == QStringList{"Verify Success!"};
         allOk = allOk && readOk && wvOk;
         std::printf("round %d: read %.0f ms = %.3f x floor (%.3f x overlap floor), cpu %.1f %%%s\n",
                     round, read.wallMs, read.wallMs / ReadFloorMs, read.wallMs / ReadOverlapFloorMs,

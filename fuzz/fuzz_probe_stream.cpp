@@ -51,10 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SimSerialOps sio(clock);
     BoardModel board;
     sio.addBoard(Com, &board);
-    ScriptedMessages messages;
     NullBoardStatus status;
-    OperationState operation;
-    UsbLink link(sio, clock, messages, access, status, operation);
+    UsbLink link(sio, clock, access, status);
 
     bool sent = false;
     if (arbitrary) {

@@ -4,7 +4,6 @@
 #include "common/message_service.h"
 #include "common/operation_state.h"
 #include "common/progress.h"
-#include "link_lpt/bus_clock.h"
 #include "link_lpt/eeprom_24c02.h"
 #include "link_lpt/lpt_link.h"
 #include "operations/lpt_pager_link.h"
@@ -170,24 +169,26 @@ private:
 };
 
 struct Fixture {
-    Fixture() : chip(busClock, Base), port(chip) { busClock.follow(clock); }
+    Fixture() : chip(clock, Base), port(chip) {}
 
-    SimBusClock busClock;
+    SimClock clock;
     Eeprom24C02 chip;
     FaultingPort port;
-    SimClock clock;
     ScriptedMessages messages;
     OperationState operation;
     NullProgress progress;
-    LptLink link{port, clock, messages, operation, &busClock};
+    LptLink link{port, clock};
     LptPagerLink lpt{link};
     Programmer programmer{PortType::LPT, nullptr, &lpt, operation};
 
-    // One command as the window and the command line run it, lines released at the end.
-    void run(TransferKind kind, PagerState& state)
+    // One command as the window and the command line run it, lines released at the end;
+    // its messages are shown.
+    bool run(TransferKind kind, PagerState& state)
     {
-        runTransfer(programmer, kind, state, progress);
+        const TransferOutcome outcome = runTransfer(programmer, kind, state, progress);
         programmer.releaseLinesIfLpt();
+        showOutcome(messages, outcome);
+        return outcome.ok;
     }
 };
 
@@ -239,9 +240,9 @@ Figures LptSection::run(std::mt19937& rng, int transfers, bool verbose)
         PagerState state;
         state.image = randomImage(rng);
         f.chip.setContents(state.image);
-        f.run(TransferKind(k), state);
+        const bool ok = f.run(TransferKind(k), state);
         clean[k] = {f.chip.registerWrites(), f.port.ackReads};
-        if (f.operation.OperationFailed) {
+        if (!ok) {
             std::printf("lpt clean %s failed: %s\n", kindName(TransferKind(k)),
                         qPrintable(f.messages.texts().join(" | ")));
             Figures broken;
@@ -316,10 +317,9 @@ Figures LptSection::run(std::mt19937& rng, int transfers, bool verbose)
         }
         o.limitMs = limitMsOf(kind);
 
-        const qint64 start = f.busClock.peekNs();
-        f.run(kind, state);
-        o.elapsedMs = quint32((f.busClock.peekNs() - start) / 1'000'000);
-        o.succeeded = !f.operation.OperationFailed;
+        const qint64 start = f.clock.peekNs();
+        o.succeeded = f.run(kind, state);
+        o.elapsedMs = quint32((f.clock.peekNs() - start) / 1'000'000);
         o.messages = f.messages.texts();
         o.imageAfter = state.image;
         o.boardAfter = f.chip.contents();

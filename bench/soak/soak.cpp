@@ -58,23 +58,20 @@ PagerImage randomImage(std::mt19937& rng)
     return img;
 }
 
-void runTransfer(Programmer& programmer, TransferKind kind, PagerState& state,
-                 ProgressSink& progress)
+TransferOutcome runTransfer(Programmer& programmer, TransferKind kind, PagerState& state,
+                            ProgressSink& progress)
 {
     switch (kind) {
     case TransferKind::Read:
-        programmer.read_image(state, progress);
-        break;
+        return programmer.read_image(state, progress);
     case TransferKind::Write:
-        programmer.write_image(state.image, progress);
-        break;
+        return programmer.write_image(state.image, progress);
     case TransferKind::Verify:
-        programmer.verify_image(state.image, progress);
-        break;
+        return programmer.verify_image(state.image, progress);
     case TransferKind::Mixed:
-        programmer.writeThenVerify(state.image, progress);
         break;
     }
+    return programmer.writeThenVerify(state.image, progress);
 }
 
 } // namespace rq517::soak

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/transfer_outcome.h"
 #include "image/pager_image.h"
 #include "image/pager_state.h"
 
@@ -69,8 +70,9 @@ QStringList violations(const Outcome& o);
 
 PagerImage randomImage(std::mt19937& rng);
 
-// Runs one transfer of this kind as the window and the command line run it.
-void runTransfer(Programmer& programmer, TransferKind kind, PagerState& state,
-                 ProgressSink& progress);
+// Runs one transfer of this kind as the window and the command line run it; the caller
+// shows the outcome.
+rq517::TransferOutcome runTransfer(Programmer& programmer, TransferKind kind, PagerState& state,
+                                   ProgressSink& progress);
 
 } // namespace rq517::soak

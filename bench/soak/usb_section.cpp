@@ -148,10 +148,10 @@ Figures UsbSection::run(std::mt19937& rng, int transfers, bool verbose)
         ScriptedMessages messages;
         CountingStatus status;
         OperationState operation;
-        UsbLink link(sio, clock, messages, access, status, operation);
+        UsbLink link(sio, clock, access, status);
         link.BoardPort = Com;
         link.PortCount = 1;
-        UsbPagerLink usb(link, operation);
+        UsbPagerLink usb(link);
         Programmer programmer(PortType::USB, &usb, nullptr, operation);
         NullProgress progress;
 
@@ -196,9 +196,10 @@ Figures UsbSection::run(std::mt19937& rng, int transfers, bool verbose)
         o.limitMs = quint32(requestsOf(kind)) * (ReadPauseMs + ReplyTimeoutMs + PollSlackMs) + 50;
 
         const quint32 start = clock.nowMs();
-        runTransfer(programmer, kind, state, progress);
+        const TransferOutcome outcome = runTransfer(programmer, kind, state, progress);
         o.elapsedMs = clock.nowMs() - start;
-        o.succeeded = !operation.OperationFailed;
+        showOutcome(messages, outcome);
+        o.succeeded = outcome.ok;
         o.faultHit = sio.hit;
         o.messages = messages.texts();
         o.imageAfter = state.image;

@@ -17,9 +17,20 @@ void wait_ms(Clock& clock, int n)
     }
 }
 
-SystemClock::SystemClock() { m_timer.start(); }
+SystemClock::SystemClock()
+{
+    m_timer.start();
+}
 
-quint32 SystemClock::nowMs() { return quint32(m_timer.elapsed()); }
+quint32 SystemClock::nowMs()
+{
+    return quint32(m_timer.elapsed());
+}
+
+qint64 SystemClock::nowNs()
+{
+    return m_timer.nsecsElapsed();
+}
 
 void SystemClock::idle(int maxMs)
 {
@@ -37,13 +48,17 @@ void SystemClock::idle(int maxMs)
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-void SimClock::idle(int maxMs) { advance(quint32(maxMs < 1 ? 1 : maxMs)); }
+void SimClock::idle(int maxMs)
+{
+    advance(quint32(maxMs < 1 ? 1 : maxMs));
+}
 
 void SimClock::advance(quint32 ms)
 {
-    m_now += ms;
+    m_nowNs += qint64(ms) * 1'000'000;
+    const quint32 now = quint32(m_nowNs / 1'000'000);
     for (auto& hook : m_hooks)
-        hook(m_now);
+        hook(now);
 }
 
 } // namespace rq517

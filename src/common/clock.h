@@ -3,15 +3,19 @@
 #include <QElapsedTimer>
 #include <QtGlobal>
 #include <functional>
+#include <vector>
 
 namespace rq517 {
 
-// The millisecond clock that every wait of the links polls, and the way those waits let
-// the rest of the program run. Only differences between two readings are meaningful.
+// The monotonic clock every wait of the links polls, and the way those waits let the rest
+// of the program run. Milliseconds for the waits of the transfers and probes, nanoseconds
+// for the printer-port bits, both from the same time; only differences between two
+// readings are meaningful.
 class Clock {
 public:
     virtual ~Clock() = default;
     virtual quint32 nowMs() = 0;
+    virtual qint64 nowNs() = 0;
     // Process pending events, blocking at most maxMs for new ones. Never spins: the real
     // clock sleeps in the event loop, the simulated one advances its time instead.
     virtual void idle(int maxMs) = 0;
@@ -26,31 +30,48 @@ class SystemClock : public Clock {
 public:
     SystemClock();
     quint32 nowMs() override;
+    qint64 nowNs() override;
     void idle(int maxMs) override;
 
 private:
     QElapsedTimer m_timer;
 };
 
-// A clock for tests: time moves only when somebody waits, so a 2-second time-out costs
-// microseconds. Each idle() advances by its maxMs (at least 1 ms) and then runs the
-// tick hooks, which is where simulated devices make progress.
+// A clock for tests: time moves only when somebody waits or reads it, so a 2-second
+// time-out costs microseconds. Each idle() advances by its maxMs (at least 1 ms) and then
+// runs the tick hooks, which is where simulated devices make progress. Every nanosecond
+// reading moves time on by the step (1 us unless set), so a busy wait on it ends after a
+// known number of readings.
 class SimClock : public Clock {
 public:
     quint32 nowMs() override
     {
-        m_now += m_autoStep;
-        return m_now;
+        m_nowNs += qint64(m_autoStepMs) * 1'000'000;
+        return quint32(m_nowNs / 1'000'000);
+    }
+    qint64 nowNs() override
+    {
+        m_nowNs += m_stepNs;
+        return m_nowNs;
     }
     void idle(int maxMs) override;
+    // Moves time on and runs the tick hooks.
     void advance(quint32 ms);
-    void addTickHook(std::function<void(quint32 nowMs)> hook) { m_hooks.push_back(std::move(hook)); }
-    // Busy loops poll the clock without idling; let them see time move as well.
-    void setAutoAdvancePerRead(quint32 ms) { m_autoStep = ms; }
+    // Moves time on without running the hooks: a part of a board that keeps time itself.
+    void advanceNs(qint64 ns) { m_nowNs += ns; }
+    qint64 peekNs() const { return m_nowNs; }
+    void setStepNs(qint64 ns) { m_stepNs = ns; }
+    void addTickHook(std::function<void(quint32 nowMs)> hook)
+    {
+        m_hooks.push_back(std::move(hook));
+    }
+    // Busy loops poll the millisecond clock without idling; let them see time move as well.
+    void setAutoAdvancePerRead(quint32 ms) { m_autoStepMs = ms; }
 
 private:
-    quint32 m_now = 1000;
-    quint32 m_autoStep = 0;
+    qint64 m_nowNs = 1'000'000'000;
+    qint64 m_stepNs = 1000;
+    quint32 m_autoStepMs = 0;
     std::vector<std::function<void(quint32)>> m_hooks;
 };
 

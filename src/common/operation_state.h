@@ -2,10 +2,9 @@
 
 namespace rq517 {
 
-// Shared by the commands, both links and the production series.
+// Which command the progress window runs when it is shown; set by the commands.
 struct OperationState {
-    int OperationKind = 0;        // 0 read, 1 write, 2 verify
-    bool OperationFailed = false; // outcome of the last transfer
+    int OperationKind = 0; // 0 read, 1 write, 2 verify
 };
 
 } // namespace rq517

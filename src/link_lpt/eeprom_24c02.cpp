@@ -11,7 +11,7 @@ constexpr quint8 StatusIdleBits = 0x77;
 constexpr quint8 StatusNothingAttached = 0x7F;
 } // namespace
 
-Eeprom24C02::Eeprom24C02(BusClock& clock, quint16 base) : m_clock(clock), m_base(base) {}
+Eeprom24C02::Eeprom24C02(Clock& clock, quint16 base) : m_clock(clock), m_base(base) {}
 
 void Eeprom24C02::reset()
 {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/clock.h"
 #include "image/pager_image.h"
-#include "link_lpt/bus_clock.h"
 #include "link_lpt/port_io.h"
 
 #include <QStringList>
@@ -11,7 +11,7 @@
 namespace rq517 {
 
 // A printer-port board with a 24C02 on it, as strict as the real part, for tests,
-// benchmarks and fault soaks. Time comes from the BusClock handed in (simulated or real):
+// benchmarks and fault soaks. Time comes from the clock handed in (simulated or real):
 //  - a page is committed at the stop condition and starts a timed write cycle (5 ms
 //    unless set) during which the part acknowledges nothing at all;
 //  - it answers to the control bytes 0xA0 and 0xA1 only;
@@ -29,7 +29,7 @@ public:
     static constexpr int DefaultWriteCycleUs = 5000;
     static constexpr qint64 DefaultRiseTimeNs = 2000;
 
-    explicit Eeprom24C02(BusClock& clock, quint16 base = 0x378);
+    explicit Eeprom24C02(Clock& clock, quint16 base = 0x378);
 
     // Configuration.
     void setWriteCycleUs(int us) { m_writeCycleNs = qint64(us) * 1000; }
@@ -89,7 +89,7 @@ private:
     bool busy(qint64 now) const { return now < m_busyUntil; }
     bool inTheMiddleOfAByte() const;
 
-    BusClock& m_clock;
+    Clock& m_clock;
     quint16 m_base;
     qint64 m_writeCycleNs = qint64(DefaultWriteCycleUs) * 1000;
     qint64 m_riseTimeNs = DefaultRiseTimeNs;

@@ -10,15 +10,7 @@ constexpr int CalibrationMs = 50;
 constexpr int ProbeWaitMs = 50;
 } // namespace
 
-LptLink::LptLink(PortIO& io, Clock& clock, MessageService& messages, OperationState& operation,
-                 BusClock* busClock)
-    : m_io(io), m_clock(clock), m_messages(messages), m_operation(operation), m_busClock(busClock)
-{
-    if (!m_busClock) {
-        m_ownBusClock = std::make_unique<MonotonicBusClock>();
-        m_busClock = m_ownBusClock.get();
-    }
-}
+LptLink::LptLink(PortIO& io, Clock& clock) : m_io(io), m_clock(clock) {}
 
 void LptLink::writeData(quint8 value)
 {
@@ -71,8 +63,8 @@ void LptLink::bus_stop()
 // machine is busier than it was during the calibration.
 void LptLink::bit_delay()
 {
-    const qint64 start = m_busClock->nowNs();
-    while (m_busClock->nowNs() - start < BitDelayNs) {
+    const qint64 start = m_clock.nowNs();
+    while (m_clock.nowNs() - start < BitDelayNs) {
     }
 }
 
@@ -91,11 +83,13 @@ void LptLink::calibrate_delay()
     DelayLoops = qMax<qint32>(1, (counter + 500) / 1000);
 }
 
-void LptLink::failWithCause(const QString& message, MsgIcon icon, const PortAccess& cause)
+void LptLink::failWithCause(TransferOutcome& outcome, const QString& message, MsgIcon icon,
+                            const PortAccess& cause)
 {
-    m_messages.message(message, icon);
+    outcome.ok = false;
+    outcome.say(message, icon);
     if (!cause.ok())
-        m_messages.message(portFaultText(cause), MsgIcon::Warning);
+        outcome.say(portFaultText(cause), MsgIcon::Warning);
 }
 
 void LptLink::wait_ms(int n)
@@ -149,7 +143,7 @@ int causeRank(PortFault fault)
 }
 } // namespace
 
-bool LptLink::lpt_find_port()
+TransferOutcome LptLink::lpt_find_port()
 {
     LptShadow = BothReleased;
     QList<quint16> bases(std::begin(LptBases), std::end(LptBases));
@@ -161,7 +155,7 @@ bool LptLink::lpt_find_port()
         if (lpt_probe(base)) {
             LptDataPort = base;
             LptStatusPort = quint16(base + 1);
-            return true;
+            return TransferOutcome::success(TransferKind::Search);
         }
         anyClaimed = anyClaimed || m_lastAccess.ok();
         if (causeRank(m_lastAccess.fault) > causeRank(cause.fault))
@@ -170,10 +164,11 @@ bool LptLink::lpt_find_port()
     // A missing port among several is normal once one port could be tried.
     if (anyClaimed && cause.fault == PortFault::NoDevice)
         cause = {};
-    failWithCause(QStringLiteral("The Board is not responding!"), MsgIcon::Warning, cause);
+    TransferOutcome missing = TransferOutcome::failure(TransferKind::Search);
+    failWithCause(missing, QStringLiteral("The Board is not responding!"), MsgIcon::Warning, cause);
     LptDataPort = LptBases[0];
     LptStatusPort = quint16(LptBases[0] + 1);
-    return false;
+    return missing;
 }
 
 void LptLink::releasePort()

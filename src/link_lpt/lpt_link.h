@@ -1,12 +1,10 @@
 #pragma once
 
 #include "common/clock.h"
-#include "common/message_service.h"
-#include "common/operation_state.h"
 #include "common/progress.h"
+#include "common/transfer_outcome.h"
 #include "image/pager_image.h"
 #include "image/pager_state.h"
-#include "link_lpt/bus_clock.h"
 #include "link_lpt/port_io.h"
 
 #include <memory>
@@ -16,7 +14,7 @@ namespace rq517 {
 // The printer-port programmer board: line signalling on the port registers, the search
 // for the board on the three classic bases (then any other parallel port the system has),
 // and reading, writing and verifying the pager's two-wire EEPROM. Everything runs on the
-// calling (GUI) thread; bits move on a busy wait of the bus clock and only the probe's
+// calling (GUI) thread; bits move on a busy wait of the clock and only the probe's
 // waits and the transfers' set-up let other events run. The port is claimed by the
 // search for each probe and by a transfer for the rest of its command, and let go by
 // releasePort(). The four state members keep the names the rest of the program uses.
@@ -27,9 +25,8 @@ public:
     static constexpr int AckPollMs = 20;
     static constexpr int AckPollMinAttempts = 10;
 
-    // Without a bus clock the link times its bits on CLOCK_MONOTONIC.
-    LptLink(PortIO& io, Clock& clock, MessageService& messages, OperationState& operation,
-            BusClock* busClock = nullptr);
+    // The clock times the bits (nanoseconds) and the waits (milliseconds).
+    LptLink(PortIO& io, Clock& clock);
 
     // I/O address of the data register in use (0x378, 0x278 or 0x3BC).
     quint16 LptDataPort = 0x378;
@@ -52,7 +49,7 @@ public:
     // Stop, leaving the bus idle: writes 0xFF, 0xFE, 0xFC, each followed by bit_delay.
     void bus_stop();
 
-    // Busy wait of at least BitDelayNs on the bus clock; processes no events.
+    // Busy wait of at least BitDelayNs on the clock; processes no events.
     void bit_delay();
     // Measures DelayLoops against the clock over 50 ms. The clock must advance when read.
     void calibrate_delay();
@@ -65,10 +62,10 @@ public:
     // answers false and lastPortAccess() says why.
     bool lpt_probe(quint16 base);
     // Searches 0x378, 0x278, 0x3BC, then the system's other parallel ports, and selects
-    // the first port that answers. When none does, warns "The Board is not responding!"
-    // (followed by the cause when no port could be claimed, or one was held by another
-    // program), selects 0x378 and returns false.
-    bool lpt_find_port();
+    // the first port that answers. When none does, selects 0x378 and fails with the warning
+    // "The Board is not responding!" (followed by the cause when no port could be claimed,
+    // or one was held by another program).
+    TransferOutcome lpt_find_port();
 
     // Ends a command: lets the port go for other programs.
     void releasePort();
@@ -84,8 +81,8 @@ public:
     quint8 receive_byte(quint8 code);
 
     // The three transfers, for memory bytes first to last (0 <= first <= last <= 255;
-    // the program always passes 0 and 255). They report through OperationFailed, the
-    // progress sink and the message service, never by throwing.
+    // the program always passes 0 and 255). They report through the progress sink and
+    // their outcome, never by throwing.
     //
     // A board that is lost shows as a data line held low with ours released (nothing on
     // the port reads so), which would pass for acknowledges and zero bits: every block and
@@ -94,15 +91,18 @@ public:
     // Searches for the board first (no board: its warning, failed, nothing sent), then
     // writes 8-byte pages, polling each page's write cycle for at least AckPollMs;
     // failure shows "Write error!".
-    void lpt_write_image(const PagerImage& image, int first, int last, ProgressSink& progress);
+    TransferOutcome lpt_write_image(const PagerImage& image, int first, int last,
+                                    ProgressSink& progress);
     // Reads block by block into state.image, which changes only when the whole read
     // succeeded ("Read success!"); otherwise "Read error!". Read and verify use the port
     // selected last and fail with "Read error!" when that port shows no board or cannot be
     // claimed (then with the cause after it).
-    void lpt_read_image(PagerState& state, int first, int last, ProgressSink& progress);
+    TransferOutcome lpt_read_image(PagerState& state, int first, int last, ProgressSink& progress);
     // Reads first to last back in one sequential read and compares every byte:
     // "Verify Success!" or "Verify Error!" ("Read error!" when the memory never answers).
-    void lpt_verify_image(const PagerImage& image, int first, int last, ProgressSink& progress);
+    // The read stops at the first difference, so a failed verify has no read-back.
+    TransferOutcome lpt_verify_image(const PagerImage& image, int first, int last,
+                                     ProgressSink& progress);
 
 private:
     void writeData(quint8 value);
@@ -114,16 +114,14 @@ private:
     bool boardShowsIdleBus();
     // Takes the port at LptDataPort for the command; false with the cause kept otherwise.
     bool claimForTransfer();
-    void fail(const QString& message);
+    // Fails outcome with the message and the cause of a port fault seen meanwhile.
+    void fail(TransferOutcome& outcome, const QString& message);
     // The message, then the cause of the port fault when there is one.
-    void failWithCause(const QString& message, MsgIcon icon, const PortAccess& cause);
+    static void failWithCause(TransferOutcome& outcome, const QString& message, MsgIcon icon,
+                              const PortAccess& cause);
 
     PortIO& m_io;
     Clock& m_clock;
-    MessageService& m_messages;
-    OperationState& m_operation;
-    std::unique_ptr<BusClock> m_ownBusClock;
-    BusClock* m_busClock;
     PortAccess m_lastAccess;
 };
 

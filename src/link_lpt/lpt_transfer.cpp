@@ -73,12 +73,12 @@ quint8 LptLink::receive_byte(quint8 code)
 bool LptLink::addressWithPolling(int address)
 {
     const quint8 control = writeControlByte(address);
-    const qint64 start = m_busClock->nowNs();
+    const qint64 start = m_clock.nowNs();
     for (int attempt = 1;; ++attempt) {
         bus_start();
         if (send_byte(control))
             return true;
-        const bool longEnough = m_busClock->nowNs() - start >= qint64(AckPollMs) * 1'000'000;
+        const bool longEnough = m_clock.nowNs() - start >= qint64(AckPollMs) * 1'000'000;
         if (attempt >= AckPollMinAttempts && longEnough)
             return false;
     }
@@ -100,25 +100,27 @@ bool LptLink::claimForTransfer()
     return m_lastAccess.ok();
 }
 
-void LptLink::fail(const QString& message)
+void LptLink::fail(TransferOutcome& outcome, const QString& message)
 {
-    m_operation.OperationFailed = true;
-    failWithCause(message, MsgIcon::None, m_io.portFault());
+    failWithCause(outcome, message, MsgIcon::None, m_io.portFault());
 }
 
-void LptLink::lpt_write_image(const PagerImage& image, int first, int last, ProgressSink& progress)
+TransferOutcome LptLink::lpt_write_image(const PagerImage& image, int first, int last,
+                                         ProgressSink& progress)
 {
-    if (!validRange(first, last) || !lpt_find_port()) {
-        m_operation.OperationFailed = true;
-        return;
+    TransferOutcome outcome = TransferOutcome::failure(TransferKind::Write);
+    if (!validRange(first, last))
+        return outcome;
+    const TransferOutcome search = lpt_find_port();
+    if (!search.ok) {
+        outcome.messages = search.messages;
+        return outcome;
     }
     progress.start(last - 8, first, BarColor::Highlight, QStringLiteral("Writing Now......."));
     m_clock.idle(0);
-    m_operation.OperationFailed = false;
     if (!claimForTransfer()) {
-        m_operation.OperationFailed = true;
-        failWithCause(QStringLiteral("Write error!"), MsgIcon::None, m_lastAccess);
-        return;
+        failWithCause(outcome, QStringLiteral("Write error!"), MsgIcon::None, m_lastAccess);
+        return outcome;
     }
 
     for (int i = first; i <= last; ++i) {
@@ -126,42 +128,44 @@ void LptLink::lpt_write_image(const PagerImage& image, int first, int last, Prog
             // Ends the previous page, whose write cycle the polling below then waits out.
             bus_stop();
             if (!boardShowsIdleBus()) {
-                fail(QStringLiteral("Write error!"));
-                return;
+                fail(outcome, QStringLiteral("Write error!"));
+                return outcome;
             }
             const bool addressed = addressWithPolling(i);
             if (i % PageSize == 0)
                 progress.setPosition(i);
             if (!addressed || !send_byte(quint8(i & 0xFF))) {
-                fail(QStringLiteral("Write error!"));
-                return;
+                fail(outcome, QStringLiteral("Write error!"));
+                return outcome;
             }
         }
         if (!send_byte(image[i])) {
-            fail(QStringLiteral("Write error!"));
-            return;
+            fail(outcome, QStringLiteral("Write error!"));
+            return outcome;
         }
     }
     // Starts the last page's write cycle; the verify that follows polls for its end. A
     // board lost during the last page shows here.
     bus_stop();
-    if (!boardShowsIdleBus())
-        fail(QStringLiteral("Write error!"));
+    if (!boardShowsIdleBus()) {
+        fail(outcome, QStringLiteral("Write error!"));
+        return outcome;
+    }
+    outcome.ok = true;
+    return outcome;
 }
 
-void LptLink::lpt_read_image(PagerState& state, int first, int last, ProgressSink& progress)
+TransferOutcome LptLink::lpt_read_image(PagerState& state, int first, int last,
+                                        ProgressSink& progress)
 {
-    m_operation.OperationFailed = false;
-    if (!validRange(first, last)) {
-        m_operation.OperationFailed = true;
-        return;
-    }
+    TransferOutcome outcome = TransferOutcome::failure(TransferKind::Read);
+    if (!validRange(first, last))
+        return outcome;
     progress.start(last - 8, first, BarColor::Purple, QStringLiteral("Reading Now......."));
     m_clock.idle(0);
     if (!claimForTransfer()) {
-        m_operation.OperationFailed = true;
-        failWithCause(QStringLiteral("Read error!"), MsgIcon::None, m_lastAccess);
-        return;
+        failWithCause(outcome, QStringLiteral("Read error!"), MsgIcon::None, m_lastAccess);
+        return outcome;
     }
 
     PagerImage buffer = state.image;
@@ -172,13 +176,13 @@ void LptLink::lpt_read_image(PagerState& state, int first, int last, ProgressSin
             const int address = i;
             if (!boardShowsIdleBus() || !addressWithPolling(address) ||
                 !send_byte(quint8(address & 0xFF))) {
-                fail(QStringLiteral("Read error!"));
-                return;
+                fail(outcome, QStringLiteral("Read error!"));
+                return outcome;
             }
             bus_start();
             if (!send_byte(quint8(writeControlByte(address) + 1))) {
-                fail(QStringLiteral("Read error!"));
-                return;
+                fail(outcome, QStringLiteral("Read error!"));
+                return outcome;
             }
         }
         const bool lastOfBlock = (i + 1) % PageSize == 0;
@@ -192,63 +196,75 @@ void LptLink::lpt_read_image(PagerState& state, int first, int last, ProgressSin
     }
     // After the last byte's NACK the memory lets the line go; a lost board does not.
     if (!boardShowsIdleBus()) {
-        fail(QStringLiteral("Read error!"));
-        return;
+        fail(outcome, QStringLiteral("Read error!"));
+        return outcome;
     }
     bus_stop();
     for (int i = first; i <= last; ++i)
         state.image[i] = buffer[i];
-    m_messages.message(QStringLiteral("Read success!"));
+    outcome.ok = true;
+    outcome.say(QStringLiteral("Read success!"));
+    return outcome;
 }
 
-void LptLink::lpt_verify_image(const PagerImage& image, int first, int last, ProgressSink& progress)
+TransferOutcome LptLink::lpt_verify_image(const PagerImage& image, int first, int last,
+                                          ProgressSink& progress)
 {
-    if (!validRange(first, last)) {
-        m_operation.OperationFailed = true;
-        return;
-    }
+    TransferOutcome outcome = TransferOutcome::failure(TransferKind::Verify);
+    if (!validRange(first, last))
+        return outcome;
     progress.start(last - 16, first, BarColor::Purple, QStringLiteral("Verifying Now....."));
     m_clock.idle(0);
-    m_operation.OperationFailed = false;
     if (!claimForTransfer()) {
-        m_operation.OperationFailed = true;
-        failWithCause(QStringLiteral("Read error!"), MsgIcon::None, m_lastAccess);
-        return;
+        failWithCause(outcome, QStringLiteral("Read error!"), MsgIcon::None, m_lastAccess);
+        return outcome;
     }
 
     if (!boardShowsIdleBus() || !addressWithPolling(first) || !send_byte(quint8(first & 0xFF))) {
-        fail(QStringLiteral("Read error!"));
-        return;
+        fail(outcome, QStringLiteral("Read error!"));
+        return outcome;
     }
     bus_start();
     if (!send_byte(quint8(writeControlByte(first) + 1))) {
-        fail(QStringLiteral("Read error!"));
-        return;
+        fail(outcome, QStringLiteral("Read error!"));
+        return outcome;
     }
 
     // Every byte of the range is compared, the last ones included; only the final byte
     // goes unacknowledged, which ends the sequential read.
+    QByteArray readBack(last + 1, '\0');
     for (int i = first; i < last; ++i) {
-        if (receive_byte(0) != image[i]) {
+        readBack[i] = char(receive_byte(0));
+        if (quint8(readBack[i]) != image[i]) {
             receive_byte(NoAcknowledge);
             // A board that is gone reads as zeros: that is a lost board, not a wrong pager.
-            fail(boardShowsIdleBus() ? QStringLiteral("Verify Error!")
-                                     : QStringLiteral("Read error!"));
+            const bool boardThere = boardShowsIdleBus();
+            fail(outcome,
+                 boardThere ? QStringLiteral("Verify Error!") : QStringLiteral("Read error!"));
+            outcome.mismatch = boardThere;
             bus_stop();
-            return;
+            return outcome;
         }
         if (i % PageSize == 0)
             progress.setPosition(i);
     }
-    const bool lastMatches = receive_byte(NoAcknowledge) == image[last];
+    readBack[last] = char(receive_byte(NoAcknowledge));
+    const bool lastMatches = quint8(readBack[last]) == image[last];
     // A lost board reads as zeros, which an image of zeros would match.
-    if (!boardShowsIdleBus())
-        fail(QStringLiteral("Read error!"));
-    else if (!lastMatches)
-        fail(QStringLiteral("Verify Error!"));
-    else
-        m_messages.message(QStringLiteral("Verify Success!"));
+    if (!boardShowsIdleBus()) {
+        fail(outcome, QStringLiteral("Read error!"));
+    } else {
+        outcome.readBack = readBack;
+        if (!lastMatches) {
+            fail(outcome, QStringLiteral("Verify Error!"));
+            outcome.mismatch = true;
+        } else {
+            outcome.ok = true;
+            outcome.say(QStringLiteral("Verify Success!"));
+        }
+    }
     bus_stop();
+    return outcome;
 }
 
 } // namespace rq517

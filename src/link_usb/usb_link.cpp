@@ -11,10 +11,8 @@ constexpr int ProbeTimeoutMs = 500;
 constexpr char IdentifierStart = 'Q';
 } // namespace
 
-UsbLink::UsbLink(SerialOps& sio, Clock& clock, MessageService& messages,
-                 clsRegistryAccess& registry, BoardStatusView& status, OperationState& operation)
-    : m_sio(sio), m_clock(clock), m_messages(messages), m_registry(registry), m_status(status),
-      m_operation(operation)
+UsbLink::UsbLink(SerialOps& sio, Clock& clock, clsRegistryAccess& registry, BoardStatusView& status)
+    : m_sio(sio), m_clock(clock), m_registry(registry), m_status(status)
 {
 }
 
@@ -164,8 +162,7 @@ bool UsbLink::findBoardOn(const std::vector<SerialPortEntry>& list)
     }
 
     if (ProbeVerbose)
-        m_messages.message(QStringLiteral("The Programmed Board is not responding!"),
-                           MsgIcon::Warning, MsgButtons::Ok);
+        m_status.boardNotResponding();
     BoardPort = -1;
     if (ProbeVerbose)
         m_status.setPresenceTimerEnabled(true);

@@ -2,9 +2,8 @@
 
 #include "common/board_status.h"
 #include "common/clock.h"
-#include "common/message_service.h"
-#include "common/operation_state.h"
 #include "common/progress.h"
+#include "common/transfer_outcome.h"
 #include "image/pager_state.h"
 #include "link_usb/serial_ops.h"
 #include "registry/registry_access.h"
@@ -26,21 +25,21 @@ struct SerialPortEntry {
 // The USB programmer board: discovery on the listed serial ports, the presence tick and
 // the Read, Write and Verify transfers of the pager memory. Everything runs on the GUI
 // thread; every wait polls the clock and lets the event loop run (Clock::idle), so the
-// presence tick may run inside a transfer. Messages go through the message service,
-// the status line and Pager menu through the board status view.
+// presence tick may run inside a transfer. The transfers return their outcome for the
+// caller to show; the status line, the Pager menu and the start-up check's warning go
+// through the board status view.
 class UsbLink {
 public:
     static constexpr const char* SerialCommPath = "HKLM\\HARDWARE\\DEVICEMAP\\SERIALCOMM";
 
-    UsbLink(SerialOps& sio, Clock& clock, MessageService& messages, clsRegistryAccess& registry,
-            BoardStatusView& status, OperationState& operation);
+    UsbLink(SerialOps& sio, Clock& clock, clsRegistryAccess& registry, BoardStatusView& status);
 
     // COM number of the board, -1 while none is known.
     int BoardPort = -1;
     // Serial ports listed at the last check.
     int PortCount = 0;
     // Set by the start-up check around its call: the discovery then pauses the presence
-    // timer and reports a missing board.
+    // timer and reports a missing board to the status view.
     bool ProbeVerbose = false;
 
     // The serial ports the registry lists, in its order; entries whose value text gives
@@ -58,22 +57,20 @@ public:
     // Ports the last discovery could not open, with the system's reason, in list order.
     const std::vector<OpenFailure>& openFailures() const { return m_openFailures; }
 
-    // Reads bytes first to last into ReadBuffer in blocks of blockSize; shows its own
-    // failure message. The bar of the running Read or Verify follows the blocks.
-    bool usb_read_range(int first, int last, int blockSize);
-    // The Read command: on success the bytes read replace the image's range and
-    // "Read success!" is shown; on failure OperationFailed is set and the image is
-    // left exactly as it was.
-    void usb_read_image(PagerState& state, int first, int last, ProgressSink& progress);
-    // Writes bytes first to last of image; true on success (no message then).
-    bool usb_write_image(const PagerImage& image, int first, int last, int blockSize,
-                         ProgressSink& progress);
-    // Reads the range back and compares it with image; on a match runs the reload
-    // callback (init_ctl) and shows "Verify Success!".
-    void usb_verify_image(const PagerImage& image, int first, int last, ProgressSink& progress);
-
-    // init_ctl of the main window, run after a successful verify.
-    void setReloadControls(std::function<void()> reload) { m_reloadControls = std::move(reload); }
+    // Reads bytes first to last into ReadBuffer in blocks of blockSize; a failure carries
+    // its message. The bar of the running Read or Verify follows the blocks.
+    TransferOutcome usb_read_range(int first, int last, int blockSize);
+    // The Read command: on success the bytes read replace the image's range and the outcome
+    // says "Read success!"; on failure the image is left exactly as it was.
+    TransferOutcome usb_read_image(PagerState& state, int first, int last, ProgressSink& progress);
+    // Writes bytes first to last of image; no message on success.
+    TransferOutcome usb_write_image(const PagerImage& image, int first, int last, int blockSize,
+                                    ProgressSink& progress);
+    // Reads the range back and compares it with image: "Verify Success!" or "Verify Error!",
+    // with the bytes read back either way. The window reloads its controls (init_ctl) after
+    // a success, before the message.
+    TransferOutcome usb_verify_image(const PagerImage& image, int first, int last,
+                                     ProgressSink& progress);
 
     // Bytes of the last read range (index = address); entries before `first` are 0.
     const QByteArray& ReadBuffer() const { return m_readBuffer; }
@@ -93,19 +90,16 @@ private:
     // Opens BoardPort when it is not open yet, then empties both buffers.
     bool opening();
     void closeIfOpen();
-    // Closes, relists the ports, forgets the board, shows the disconnect state and the
-    // message; always false.
-    bool linkFailure(const QString& message);
-    bool failTransfer(const QString& message);
+    // Closes, relists the ports, forgets the board and shows the disconnect state; the
+    // failure carries the message.
+    TransferOutcome linkFailure(TransferKind kind, const QString& message);
+    TransferOutcome failTransfer(TransferKind kind, const QString& message);
     void processEvents() { m_clock.idle(0); }
 
     SerialOps& m_sio;
     Clock& m_clock;
-    MessageService& m_messages;
     clsRegistryAccess& m_registry;
     BoardStatusView& m_status;
-    OperationState& m_operation;
-    std::function<void()> m_reloadControls;
     QByteArray m_readBuffer;
     std::vector<OpenFailure> m_openFailures;
     NullProgress m_noProgress;

@@ -65,59 +65,62 @@ void UsbLink::closeIfOpen()
     m_transferPort = -1;
 }
 
-bool UsbLink::linkFailure(const QString& message)
+TransferOutcome UsbLink::linkFailure(TransferKind kind, const QString& message)
 {
     closeIfOpen();
     PortCount = int(serialPortList().size());
     BoardPort = -1;
     m_status.setBoardConnected(false);
-    m_messages.message(message, MsgIcon::None, MsgButtons::Ok);
-    return false;
+    TransferOutcome failed = TransferOutcome::failure(kind);
+    failed.say(message);
+    return failed;
 }
 
-bool UsbLink::failTransfer(const QString& message)
+TransferOutcome UsbLink::failTransfer(TransferKind kind, const QString& message)
 {
-    m_messages.message(message, MsgIcon::None, MsgButtons::Ok);
     closeIfOpen();
-    return false;
+    TransferOutcome failed = TransferOutcome::failure(kind);
+    failed.say(message);
+    return failed;
 }
 
-bool UsbLink::usb_read_range(int first, int last, int blockSize)
+TransferOutcome UsbLink::usb_read_range(int first, int last, int blockSize)
 {
     // A range outside the memory or a block size the frames cannot carry is a caller's
     // mistake, not a sign of the board: refuse it without touching the board's state.
     if (!rangeValid(first, last, blockSize)) {
-        m_messages.message(ReadError, MsgIcon::None, MsgButtons::Ok);
-        return false;
+        TransferOutcome refused = TransferOutcome::failure(TransferKind::Read);
+        refused.say(ReadError);
+        return refused;
     }
     m_readBuffer = QByteArray(last + 1, '\0');
     processEvents();
     if (!opening())
-        return linkFailure(ReadError);
+        return linkFailure(TransferKind::Read, ReadError);
 
     for (int a = first; a <= last;) {
         const int n = frames::blockLength(a, blockSize, last);
         const QByteArray request = frames::readRequest(a, n);
         if (m_sio.sio_write(BoardPort, request.constData(), int(request.size())) < 0)
-            return linkFailure(ReadError);
+            return linkFailure(TransferKind::Read, ReadError);
         wait_ms(m_clock, ReadPauseMs);
 
         const int replyLength = n + 15;
         switch (waitForQueue(replyLength, ReplyTimeoutMs)) {
         case Wait::LinkFailed:
-            return linkFailure(ReadError);
+            return linkFailure(TransferKind::Read, ReadError);
         case Wait::TimedOut:
-            return failTransfer(QStringLiteral("Read Time Out!"));
+            return failTransfer(TransferKind::Read, QStringLiteral("Read Time Out!"));
         case Wait::Done:
             break;
         }
         QByteArray reply(replyLength, '\0');
         const int got = m_sio.sio_read(BoardPort, reply.data(), replyLength);
         if (got < 0)
-            return linkFailure(ReadError);
+            return linkFailure(TransferKind::Read, ReadError);
         reply.truncate(got);
         if (got != replyLength || !frames::readReplyAccepted(reply))
-            return failTransfer(ReadError);
+            return failTransfer(TransferKind::Read, ReadError);
 
         m_readBuffer.replace(a, n, reply.constData() + 13, n);
         a += blockSize;
@@ -125,37 +128,38 @@ bool UsbLink::usb_read_range(int first, int last, int blockSize)
             m_progress->setPosition(a);
     }
     if (m_sio.sio_close(BoardPort) < 0)
-        return linkFailure(ReadError);
+        return linkFailure(TransferKind::Read, ReadError);
     m_transferPort = -1;
-    return true;
+    return TransferOutcome::success(TransferKind::Read);
 }
 
-void UsbLink::usb_read_image(PagerState& state, int first, int last, ProgressSink& progress)
+TransferOutcome UsbLink::usb_read_image(PagerState& state, int first, int last,
+                                        ProgressSink& progress)
 {
     ProgressScope scope(m_progress, progress);
     progress.start(last - 8, first, BarColor::Purple, QStringLiteral("Reading Now......."));
     processEvents();
 
-    m_operation.OperationFailed = false;
-    if (!usb_read_range(first, last, TransferBlock)) {
-        m_operation.OperationFailed = true;
-        return;
-    }
+    TransferOutcome outcome = usb_read_range(first, last, TransferBlock);
+    if (!outcome.ok)
+        return outcome;
     // Only the range read is replaced: the rest of the image is no part of the answer.
     for (int a = first; a <= last; ++a)
         state.image[a] = quint8(m_readBuffer[a]);
-    m_messages.message(QStringLiteral("Read success!"), MsgIcon::None, MsgButtons::Ok);
+    outcome.say(QStringLiteral("Read success!"));
+    return outcome;
 }
 
-bool UsbLink::usb_write_image(const PagerImage& image, int first, int last, int blockSize,
-                              ProgressSink& progress)
+TransferOutcome UsbLink::usb_write_image(const PagerImage& image, int first, int last,
+                                         int blockSize, ProgressSink& progress)
 {
     if (!rangeValid(first, last, blockSize)) {
-        m_messages.message(WriteError, MsgIcon::None, MsgButtons::Ok);
-        return false;
+        TransferOutcome refused = TransferOutcome::failure(TransferKind::Write);
+        refused.say(WriteError);
+        return refused;
     }
     if (!opening())
-        return linkFailure(WriteError);
+        return linkFailure(TransferKind::Write, WriteError);
 
     progress.start(last - 16, first, BarColor::Highlight, QStringLiteral("Writing Now......."));
     processEvents();
@@ -164,57 +168,57 @@ bool UsbLink::usb_write_image(const PagerImage& image, int first, int last, int 
         const int n = frames::blockLength(a, blockSize, last);
         const QByteArray request = frames::writeRequest(image, a, n);
         if (m_sio.sio_write(BoardPort, request.constData(), int(request.size())) < 0)
-            return linkFailure(WriteError);
+            return linkFailure(TransferKind::Write, WriteError);
 
         const int ackLength = frames::WriteAckLength;
         switch (waitForQueue(ackLength, ReplyTimeoutMs)) {
         case Wait::LinkFailed:
-            return linkFailure(WriteError);
+            return linkFailure(TransferKind::Write, WriteError);
         case Wait::TimedOut:
-            return failTransfer(WriteError);
+            return failTransfer(TransferKind::Write, WriteError);
         case Wait::Done:
             break;
         }
         QByteArray ack(ackLength, '\0');
         const int got = m_sio.sio_read(BoardPort, ack.data(), ackLength);
         if (got < 0)
-            return linkFailure(WriteError);
+            return linkFailure(TransferKind::Write, WriteError);
         ack.truncate(got);
         if (!frames::writeAckAccepted(ack))
-            return failTransfer(WriteError);
+            return failTransfer(TransferKind::Write, WriteError);
 
         a += n;
         progress.setPosition(a);
     }
     if (m_sio.sio_close(BoardPort) < 0)
-        return linkFailure(WriteError);
+        return linkFailure(TransferKind::Write, WriteError);
     m_transferPort = -1;
-    return true;
+    return TransferOutcome::success(TransferKind::Write);
 }
 
-void UsbLink::usb_verify_image(const PagerImage& image, int first, int last, ProgressSink& progress)
+TransferOutcome UsbLink::usb_verify_image(const PagerImage& image, int first, int last,
+                                          ProgressSink& progress)
 {
     ProgressScope scope(m_progress, progress);
     progress.start(last - 16, first, BarColor::Purple, QStringLiteral("Verifying Now....."));
     processEvents();
 
-    // A verify that could not read the pager back has not verified anything: callers
-    // that look at the flag (the series, the command line) must see a failure.
-    m_operation.OperationFailed = false;
-    if (!usb_read_range(first, last, TransferBlock)) {
-        m_operation.OperationFailed = true;
-        return;
-    }
+    // A verify that could not read the pager back has not verified anything.
+    TransferOutcome outcome = usb_read_range(first, last, TransferBlock);
+    outcome.kind = TransferKind::Verify;
+    if (!outcome.ok)
+        return outcome;
+    outcome.readBack = m_readBuffer;
     for (int a = first; a <= last; ++a) {
         if (quint8(m_readBuffer[a]) != image[a]) {
-            m_messages.message(QStringLiteral("Verify Error!"), MsgIcon::None, MsgButtons::Ok);
-            m_operation.OperationFailed = true;
-            return;
+            outcome.ok = false;
+            outcome.mismatch = true;
+            outcome.say(QStringLiteral("Verify Error!"));
+            return outcome;
         }
     }
-    if (m_reloadControls)
-        m_reloadControls();
-    m_messages.message(QStringLiteral("Verify Success!"), MsgIcon::None, MsgButtons::Ok);
+    outcome.say(QStringLiteral("Verify Success!"));
+    return outcome;
 }
 
 } // namespace rq517

@@ -10,19 +10,22 @@ class LptPagerLink : public PagerLink {
 public:
     explicit LptPagerLink(LptLink& link) : m_link(link) {}
 
-    void read_image(PagerState& state, int first, int last, ProgressSink& progress) override
+    TransferOutcome read_image(PagerState& state, int first, int last,
+                               ProgressSink& progress) override
     {
-        m_link.lpt_read_image(state, first, last, progress);
+        return m_link.lpt_read_image(state, first, last, progress);
     }
-    void write_image(const PagerImage& image, int first, int last, ProgressSink& progress) override
+    TransferOutcome write_image(const PagerImage& image, int first, int last,
+                                ProgressSink& progress) override
     {
-        m_link.lpt_write_image(image, first, last, progress);
+        return m_link.lpt_write_image(image, first, last, progress);
     }
-    void verify_image(const PagerImage& image, int first, int last, ProgressSink& progress) override
+    TransferOutcome verify_image(const PagerImage& image, int first, int last,
+                                 ProgressSink& progress) override
     {
-        m_link.lpt_verify_image(image, first, last, progress);
+        return m_link.lpt_verify_image(image, first, last, progress);
     }
-    bool find_board() override { return m_link.lpt_find_port(); }
+    TransferOutcome find_board() override { return m_link.lpt_find_port(); }
     // The end of every command: both lines released, then the port itself, so that no
     // other program waits on it between commands.
     void release_lines() override

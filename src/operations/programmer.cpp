@@ -9,19 +9,19 @@ constexpr int First = 0;
 constexpr int Last = PagerImage::Size - 1;
 } // namespace
 
-void Programmer::read_image(PagerState& state, ProgressSink& progress)
+TransferOutcome Programmer::read_image(PagerState& state, ProgressSink& progress)
 {
-    link().read_image(state, First, Last, progress);
+    return link().read_image(state, First, Last, progress);
 }
 
-void Programmer::write_image(const PagerImage& image, ProgressSink& progress)
+TransferOutcome Programmer::write_image(const PagerImage& image, ProgressSink& progress)
 {
-    link().write_image(image, First, Last, progress);
+    return link().write_image(image, First, Last, progress);
 }
 
-void Programmer::verify_image(const PagerImage& image, ProgressSink& progress)
+TransferOutcome Programmer::verify_image(const PagerImage& image, ProgressSink& progress)
 {
-    link().verify_image(image, First, Last, progress);
+    return link().verify_image(image, First, Last, progress);
 }
 
 void Programmer::releaseLinesIfLpt()
@@ -30,17 +30,46 @@ void Programmer::releaseLinesIfLpt()
         link().release_lines();
 }
 
-void Programmer::writeThenVerify(const PagerImage& image, ProgressSink& progress)
+TransferOutcome Programmer::writeThenVerify(const PagerImage& image, ProgressSink& progress)
 {
-    write_image(image, progress);
-    if (!m_op.OperationFailed)
-        verify_image(image, progress);
+    const TransferOutcome written = write_image(image, progress);
+    if (!written.ok)
+        return written;
+    TransferOutcome verified = verify_image(image, progress);
+    verified.messages.insert(verified.messages.begin(), written.messages.begin(),
+                             written.messages.end());
+    return verified;
 }
 
 ReadRange rangeAfterRead(const PagerImage& image)
 {
     const DetectedRange d = detect_range(image, LoadedFrom::PagerRead);
     return {d.index, d.multiplier};
+}
+
+} // namespace rq517
+
+namespace rq517 {
+
+std::optional<PagerImage> pagerAfterMismatch(Programmer& programmer, const TransferOutcome& verify,
+                                             ProgressSink& progress, TransferOutcome* readFailure)
+{
+    if (!verify.mismatch)
+        return std::nullopt;
+    if (verify.readBack.size() == PagerImage::Size) {
+        PagerImage image;
+        for (int a = 0; a < PagerImage::Size; ++a)
+            image[a] = quint8(verify.readBack[a]);
+        return image;
+    }
+    PagerState pager;
+    const TransferOutcome read = programmer.read_image(pager, progress);
+    if (!read.ok) {
+        if (readFailure)
+            *readFailure = read;
+        return std::nullopt;
+    }
+    return pager.image;
 }
 
 } // namespace rq517

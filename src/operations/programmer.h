@@ -22,16 +22,17 @@ public:
     PagerLink& link() const { return *(m_portType == PortType::USB ? m_usb : m_lpt); }
     OperationState& op() const { return m_op; }
 
-    void read_image(PagerState& state, ProgressSink& progress);
-    void write_image(const PagerImage& image, ProgressSink& progress);
-    void verify_image(const PagerImage& image, ProgressSink& progress);
-    bool find_board() { return link().find_board(); }
+    TransferOutcome read_image(PagerState& state, ProgressSink& progress);
+    TransferOutcome write_image(const PagerImage& image, ProgressSink& progress);
+    TransferOutcome verify_image(const PagerImage& image, ProgressSink& progress);
+    TransferOutcome find_board() { return link().find_board(); }
     // After every command in the printer-port build both bus lines are released.
     void releaseLinesIfLpt();
 
     // A plain write as the Write command does it: the write, then a verify only when the
-    // write succeeded.
-    void writeThenVerify(const PagerImage& image, ProgressSink& progress);
+    // write succeeded. The outcome is the write's when it failed, else the verify's (after
+    // any messages of the write).
+    TransferOutcome writeThenVerify(const PagerImage& image, ProgressSink& progress);
 
 private:
     PortType m_portType;
@@ -47,5 +48,13 @@ struct ReadRange {
     std::optional<quint8> multiplier;
 };
 ReadRange rangeAfterRead(const PagerImage& image);
+
+// The whole pager after a verify that found it different: the verify's own read-back when
+// it read every byte, else a read of its own (the printer-port verify stops at the first
+// difference). None when the pager could not be read; then readFailure, when given, gets
+// that read's outcome.
+std::optional<PagerImage> pagerAfterMismatch(Programmer& programmer, const TransferOutcome& verify,
+                                             ProgressSink& progress,
+                                             TransferOutcome* readFailure = nullptr);
 
 } // namespace rq517

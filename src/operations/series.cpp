@@ -17,19 +17,19 @@ std::optional<qint32> set_capcode(PagerImage& image, int n, int step, MessageSer
     return qint32(next);
 }
 
-bool seriesWrite(Programmer& programmer, PagerState& state, const SeriesSettings& settings,
-                 MessageService& messages, ProgressSink& progress)
+TransferOutcome seriesWrite(Programmer& programmer, PagerState& state,
+                            const SeriesSettings& settings, MessageService& messages,
+                            ProgressSink& progress)
 {
-    programmer.write_image(state.image, progress);
-    const bool ok = !programmer.op().OperationFailed;
-    if (ok) {
+    const TransferOutcome written = programmer.write_image(state.image, progress);
+    if (written.ok) {
         if (settings.AutoIncrease1)
             set_capcode(state.image, 0, settings.IncreaseStep, messages);
         if (settings.AutoIncrease2)
             set_capcode(state.image, 1, 1, messages);
     }
     programmer.releaseLinesIfLpt();
-    return ok;
+    return written;
 }
 
 CalcResult calculateAddress(const QString& addressText, const QString& countText, int step)

@@ -21,10 +21,11 @@ struct SeriesSettings {
 std::optional<qint32> set_capcode(PagerImage& image, int n, int step, MessageService& messages);
 
 // One write of the series: the write (no verify), then, when it succeeded, the 1st
-// capcode by IncreaseStep and the 2nd by 1, each when its increase is on. Returns true
-// when the write succeeded.
-bool seriesWrite(Programmer& programmer, PagerState& state, const SeriesSettings& settings,
-                 MessageService& messages, ProgressSink& progress);
+// capcode by IncreaseStep and the 2nd by 1, each when its increase is on (their warnings
+// go to messages). Returns the write's outcome for the caller to show.
+TransferOutcome seriesWrite(Programmer& programmer, PagerState& state,
+                            const SeriesSettings& settings, MessageService& messages,
+                            ProgressSink& progress);
 
 // The calculator window's figures.
 struct CalcResult {

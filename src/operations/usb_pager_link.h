@@ -10,25 +10,33 @@ class UsbPagerLink : public PagerLink {
 public:
     static constexpr int BlockSize = 128;
 
-    UsbPagerLink(UsbLink& link, OperationState& op) : m_link(link), m_op(op) {}
+    explicit UsbPagerLink(UsbLink& link) : m_link(link) {}
 
-    void read_image(PagerState& state, int first, int last, ProgressSink& progress) override
+    TransferOutcome read_image(PagerState& state, int first, int last,
+                               ProgressSink& progress) override
     {
-        m_link.usb_read_image(state, first, last, progress);
+        return m_link.usb_read_image(state, first, last, progress);
     }
-    void write_image(const PagerImage& image, int first, int last, ProgressSink& progress) override
+    TransferOutcome write_image(const PagerImage& image, int first, int last,
+                                ProgressSink& progress) override
     {
-        m_op.OperationFailed = !m_link.usb_write_image(image, first, last, BlockSize, progress);
+        return m_link.usb_write_image(image, first, last, BlockSize, progress);
     }
-    void verify_image(const PagerImage& image, int first, int last, ProgressSink& progress) override
+    TransferOutcome verify_image(const PagerImage& image, int first, int last,
+                                 ProgressSink& progress) override
     {
-        m_link.usb_verify_image(image, first, last, progress);
+        return m_link.usb_verify_image(image, first, last, progress);
     }
-    bool find_board() override { return m_link.find_usb_board(); }
+    // A missing board is reported to the status view at the moment the check ends.
+    TransferOutcome find_board() override
+    {
+        TransferOutcome found = TransferOutcome::failure(TransferKind::Search);
+        found.ok = m_link.find_usb_board();
+        return found;
+    }
 
 private:
     UsbLink& m_link;
-    OperationState& m_op;
 };
 
 } // namespace rq517

@@ -149,10 +149,10 @@ void Form2::runOperation()
             stayOpen = true;
             break;
         }
-        runWrite();
+        finishVerify(m_programmer.writeThenVerify(m_state.image, *this));
         break;
     default:
-        m_programmer.verify_image(m_state.image, *this);
+        finishVerify(m_programmer.verify_image(m_state.image, *this));
         break;
     }
     m_running = false;
@@ -162,10 +162,17 @@ void Form2::runOperation()
         accept();
 }
 
+void Form2::showTransfer(const TransferOutcome& outcome)
+{
+    m_outcome = outcome;
+    showOutcome(m_messages, outcome);
+}
+
 void Form2::runRead()
 {
-    m_programmer.read_image(m_state, *this);
-    if (m_programmer.op().OperationFailed)
+    const TransferOutcome outcome = m_programmer.read_image(m_state, *this);
+    showTransfer(outcome);
+    if (!outcome.ok)
         return;
     m_state.ImageLoaded = true;
     const ReadRange range = rangeAfterRead(m_state.image);
@@ -177,9 +184,11 @@ void Form2::runRead()
         m_hooks.init_ctl();
 }
 
-void Form2::runWrite()
+void Form2::finishVerify(const TransferOutcome& outcome)
 {
-    m_programmer.writeThenVerify(m_state.image, *this);
+    if (outcome.verified() && m_programmer.portType() == PortType::USB && m_hooks.init_ctl)
+        m_hooks.init_ctl();
+    showTransfer(outcome);
 }
 
 void Form2::cmdWrite_Click()
@@ -192,7 +201,7 @@ void Form2::cmdWrite_Click()
     m_lblAuto1->setText(" 1st capcode : " + c1);
     m_lblAuto2->setText(" 2nd capcode : " + c2);
     const qint32 before[2] = {capcodeValue(m_state.image, 0), capcodeValue(m_state.image, 1)};
-    seriesWrite(m_programmer, m_state, m_series, m_messages, *this);
+    showTransfer(seriesWrite(m_programmer, m_state, m_series, m_messages, *this));
     for (int n = 0; n < 2; ++n) {
         const qint32 now = capcodeValue(m_state.image, n);
         if (now != before[n] && m_hooks.setCapcodeText)

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -42,6 +43,8 @@ public:
     void setPhaseText(const QString& text) override;
 
     bool isRunning() const { return m_running; }
+    // What the last transfer of this window came to (shown already); none before one ran.
+    const std::optional<TransferOutcome>& lastOutcome() const { return m_outcome; }
     // One write of the series (the Write button).
     void cmdWrite_Click();
 
@@ -57,7 +60,10 @@ protected:
 private:
     void runOperation();
     void runRead();
-    void runWrite();
+    // A verify's outcome, shown: the USB build reloads the window's controls after a
+    // success, before its message.
+    void finishVerify(const TransferOutcome& outcome);
+    void showTransfer(const TransferOutcome& outcome);
 
     Programmer& m_programmer;
     PagerState& m_state;
@@ -66,6 +72,7 @@ private:
     Hooks m_hooks;
     bool m_started = false;
     bool m_running = false;
+    std::optional<TransferOutcome> m_outcome;
 
     QLabel* m_lblAuto1;
     QLabel* m_lblAuto2;

@@ -53,6 +53,7 @@ void PagerCommands::runCommand(int kind)
 {
     m_form.focusTabBack();
     m_programmer.op().OperationKind = kind;
+    m_lastOutcome.reset();
     QCoreApplication::processEvents();
     PagerState& state = m_form.state();
     if (state.FreqRefused) {
@@ -79,6 +80,7 @@ void PagerCommands::runCommand(int kind)
                 onProgressShown(dialog);
         });
         dialog.exec();
+        m_lastOutcome = dialog.lastOutcome();
     }
     m_programmer.releaseLinesIfLpt();
 }

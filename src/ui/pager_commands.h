@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <functional>
+#include <optional>
 
 namespace rq517 {
 
@@ -44,6 +45,8 @@ public:
 
     // Called with the progress window when it opens as a series station.
     std::function<void(Form2&)> onProgressShown;
+    // What the last transfer came to (shown already); none when the last command ran none.
+    const std::optional<TransferOutcome>& lastOutcome() const { return m_lastOutcome; }
 
 private:
     void runCommand(int kind);
@@ -61,6 +64,7 @@ private:
     Programmer& m_programmer;
     MessageService& m_messages;
     SeriesSettings m_series;
+    std::optional<TransferOutcome> m_lastOutcome;
 };
 
 } // namespace rq517

@@ -2,8 +2,8 @@
 
 #include "common/clock.h"
 #include "common/message_service.h"
-#include "common/operation_state.h"
 #include "common/progress.h"
+#include "common/transfer_outcome.h"
 #include "link_lpt/lpt_link.h"
 #include "link_lpt/sim_eeprom.h"
 
@@ -32,11 +32,16 @@ struct LptFixture {
 
     SimEeprom sim;
     SimClock clock;
-    SimBusClock busClock;
     ScriptedMessages messages;
-    OperationState operation;
     RecordingProgress progress;
-    LptLink link{sim, clock, messages, operation, &busClock};
+    LptLink link{sim, clock};
+
+    // Shows a transfer's outcome as its caller does, and hands it on.
+    TransferOutcome shown(TransferOutcome outcome)
+    {
+        showOutcome(messages, outcome);
+        return outcome;
+    }
 };
 
 // Every byte different from its neighbours and from its address.

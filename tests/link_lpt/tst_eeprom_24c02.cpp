@@ -14,35 +14,35 @@ enum Transfer { Read, Write, Verify };
 
 // The link against the strict 24C02 board, all on simulated time.
 struct StrictFixture {
-    explicit StrictFixture(quint16 base = 0x378) : chip(busClock, base) { busClock.follow(clock); }
+    explicit StrictFixture(quint16 base = 0x378) : chip(clock, base) {}
 
-    SimBusClock busClock;
-    Eeprom24C02 chip;
     SimClock clock;
+    Eeprom24C02 chip;
     ScriptedMessages messages;
-    OperationState operation;
     RecordingProgress progress;
-    LptLink link{chip, clock, messages, operation, &busClock};
+    LptLink link{chip, clock};
+    TransferOutcome last; // of the last run
 
-    // Runs one transfer of the whole image the way a command does.
+    // Runs one transfer of the whole image the way a command does, and shows its outcome.
     void run(Transfer t, PagerState& state, const PagerImage& image)
     {
         switch (t) {
         case Read:
-            link.lpt_read_image(state, 0, 255, progress);
+            last = link.lpt_read_image(state, 0, 255, progress);
             break;
         case Write:
-            link.lpt_write_image(image, 0, 255, progress);
+            last = link.lpt_write_image(image, 0, 255, progress);
             break;
         case Verify:
-            link.lpt_verify_image(image, 0, 255, progress);
+            last = link.lpt_verify_image(image, 0, 255, progress);
             break;
         }
         link.data_high();
         link.clock_high();
         link.releasePort();
+        showOutcome(messages, last);
     }
-    void waitOutWriteCycle() { busClock.advanceNs(20'000'000); }
+    void waitOutWriteCycle() { clock.advanceNs(20'000'000); }
 };
 
 } // namespace
@@ -84,7 +84,7 @@ void TestEeprom24C02::wholeImage()
     PagerState state;
 
     f.run(Write, state, image);
-    QVERIFY(!f.operation.OperationFailed);
+    QVERIFY(f.last.ok);
     QVERIFY(f.messages.shown().empty());
     QCOMPARE(f.chip.pagesWritten(), 32);
     QCOMPARE(f.chip.contents(), image);
@@ -95,7 +95,7 @@ void TestEeprom24C02::wholeImage()
     QVERIFY(f.chip.writeCycleRunning());
     f.run(Verify, state, image);
     QCOMPARE(f.messages.texts(), QStringList{"Verify Success!"});
-    QVERIFY(!f.operation.OperationFailed);
+    QVERIFY(f.last.ok);
 
     f.messages.clear();
     state.image = patternImage(3);
@@ -149,7 +149,7 @@ void TestEeprom24C02::noAcknowledgeWhileBusy()
     QVERIFY(f.link.send_byte(0x10));
     QVERIFY(f.link.send_byte(0x5A));
     f.link.bus_stop();
-    const qint64 stoppedAt = f.busClock.peekNs();
+    const qint64 stoppedAt = f.clock.peekNs();
     QCOMPARE(int(f.chip.contents()[0x10]), 0x5A);
 
     // Neither a read nor a write control byte is answered until the cycle is over.
@@ -158,12 +158,12 @@ void TestEeprom24C02::noAcknowledgeWhileBusy()
     QVERIFY(f.chip.writeCycleRunning());
     // An attempt whose control byte ends 0.7 ms before the cycle does, then one after it.
     const qint64 cycleEnd = stoppedAt + qint64(writeCycleUs) * 1000;
-    QVERIFY(f.busClock.peekNs() < cycleEnd - 2'000'000);
-    f.busClock.advanceNs(cycleEnd - 2'000'000 - f.busClock.peekNs());
+    QVERIFY(f.clock.peekNs() < cycleEnd - 2'000'000);
+    f.clock.advanceNs(cycleEnd - 2'000'000 - f.clock.peekNs());
     f.link.bus_start();
     QVERIFY(!f.link.send_byte(0xA0));
-    QVERIFY(f.busClock.peekNs() < cycleEnd);
-    f.busClock.advanceNs(2'000'000);
+    QVERIFY(f.clock.peekNs() < cycleEnd);
+    f.clock.advanceNs(2'000'000);
     f.link.bus_start();
     QVERIFY(f.link.send_byte(0xA0));
     f.link.bus_stop();
@@ -193,7 +193,7 @@ void TestEeprom24C02::worstOrder()
     StrictFixture f;
     for (int value : writes) {
         f.chip.Out32(0x378, quint8(value));
-        f.busClock.advanceNs(10'000); // longer than any rise
+        f.clock.advanceNs(10'000); // longer than any rise
         f.chip.Inp32(0x379);
     }
     QCOMPARE(f.chip.startConditions(), starts);
@@ -226,7 +226,7 @@ void TestEeprom24C02::slowlyRisingLine()
     f.link.receive_byte(0); // leaves the data line pulled low by our acknowledge
     f.link.data_high();
     f.link.clock_high();
-    f.busClock.advanceNs(100'000);
+    f.clock.advanceNs(100'000);
     f.chip.Inp32(0x379);
     QCOMPARE(f.chip.breaches().size(), 1);
 }
@@ -266,7 +266,7 @@ void TestEeprom24C02::cablePulled()
         clean.chip.setContents(image);
         PagerState state;
         clean.run(Transfer(transfer), state, image);
-        QVERIFY(!clean.operation.OperationFailed);
+        QVERIFY(clean.last.ok);
         writes = clean.chip.registerWrites();
     }
 
@@ -279,7 +279,7 @@ void TestEeprom24C02::cablePulled()
     f.run(Transfer(transfer), state, image);
 
     QVERIFY(!f.chip.cableConnected());
-    QVERIFY(f.operation.OperationFailed);
+    QVERIFY(!f.last.ok);
     QCOMPARE(f.messages.texts().size(), 1);
     QVERIFY2(message.split('|').contains(f.messages.texts()[0]), qPrintable(f.messages.texts()[0]));
     QCOMPARE(state.image, before);
@@ -305,40 +305,37 @@ void TestEeprom24C02::cableBackAfterReset()
 void TestEeprom24C02::boardOnAddInCard()
 {
     StrictFixture f(0xD010);
-    QVERIFY(f.link.lpt_find_port());
+    QVERIFY(f.link.lpt_find_port().ok);
     QCOMPARE(int(f.link.LptDataPort), 0xD010);
     QCOMPARE(int(f.link.LptStatusPort), 0xD011);
     // The classic bases were tried first; none of them being there is no news.
     QVERIFY(f.messages.shown().empty());
     PagerState state;
     f.run(Write, state, patternImage(7));
-    QVERIFY(!f.operation.OperationFailed);
+    QVERIFY(f.last.ok);
     QCOMPARE(f.chip.contents(), patternImage(7));
 }
 
 void TestEeprom24C02::twoProgramsOnOnePort()
 {
-    SimBusClock busClock;
-    Eeprom24C02 chip(busClock);
+    // One time for the machine; each program waits on it on its own.
+    SimClock clock;
+    Eeprom24C02 chip(clock);
     chip.setContents(patternImage(8));
     SimSharedPort port(chip, "/dev/parport0");
-    SimClock clockA, clockB;
-    busClock.follow(clockA);
-    busClock.follow(clockB);
-    SimPortHandle handleA(port, clockA), handleB(port, clockB);
+    SimPortHandle handleA(port, clock), handleB(port, clock);
     ScriptedMessages messagesA, messagesB;
-    OperationState operationA, operationB;
     RecordingProgress progress;
-    LptLink first(handleA, clockA, messagesA, operationA, &busClock);
-    LptLink second(handleB, clockB, messagesB, operationB, &busClock);
+    LptLink first(handleA, clock);
+    LptLink second(handleB, clock);
 
     // The board search lets each port go after its probe.
-    QVERIFY(first.lpt_find_port());
+    QVERIFY(first.lpt_find_port().ok);
     QVERIFY(!handleA.holds());
 
     // The first program is in the middle of a command: it holds the port.
     PagerState stateA;
-    first.lpt_read_image(stateA, 0, 255, progress);
+    showOutcome(messagesA, first.lpt_read_image(stateA, 0, 255, progress));
     QCOMPARE(messagesA.texts(), QStringList{"Read success!"});
     QVERIFY(handleA.holds());
 
@@ -346,28 +343,31 @@ void TestEeprom24C02::twoProgramsOnOnePort()
                           "RQ517): close it and try again.";
     PagerState stateB;
     stateB.image = patternImage(9);
-    quint32 start = clockB.nowMs();
-    second.lpt_read_image(stateB, 0, 255, progress);
-    quint32 waited = clockB.nowMs() - start;
+    quint32 start = clock.nowMs();
+    const TransferOutcome refused = second.lpt_read_image(stateB, 0, 255, progress);
+    quint32 waited = clock.nowMs() - start;
+    showOutcome(messagesB, refused);
     QCOMPARE(messagesB.texts(), (QStringList{"Read error!", inUse}));
     QCOMPARE(messagesB.shown()[1].icon, MsgIcon::Warning);
-    QVERIFY(operationB.OperationFailed);
+    QVERIFY(!refused.ok);
     QCOMPARE(stateB.image, patternImage(9));
     QVERIFY2(waited >= 2000 && waited <= 2020, qPrintable(QString::number(waited)));
 
     // The search for the board says the same after its own warning.
     messagesB.clear();
-    start = clockB.nowMs();
-    QVERIFY(!second.lpt_find_port());
+    start = clock.nowMs();
+    const TransferOutcome search = second.lpt_find_port();
+    showOutcome(messagesB, search);
+    QVERIFY(!search.ok);
     QCOMPARE(messagesB.texts(), (QStringList{"The Board is not responding!", inUse}));
-    QVERIFY(clockB.nowMs() - start <= 2020 + 200);
+    QVERIFY(clock.nowMs() - start <= 2020 + 200);
 
     // Once the first command is over, the second program gets the port.
     first.data_high();
     first.clock_high();
     first.releasePort();
     messagesB.clear();
-    second.lpt_read_image(stateB, 0, 255, progress);
+    showOutcome(messagesB, second.lpt_read_image(stateB, 0, 255, progress));
     QCOMPARE(messagesB.texts(), QStringList{"Read success!"});
     QCOMPARE(stateB.image, patternImage(8));
     QVERIFY(handleB.holds());
@@ -376,11 +376,9 @@ void TestEeprom24C02::twoProgramsOnOnePort()
 
 void TestEeprom24C02::claimGrantedWhenHolderLetsGo()
 {
-    SimBusClock busClock;
-    Eeprom24C02 chip(busClock);
-    SimSharedPort port(chip);
     SimClock clock;
-    busClock.follow(clock);
+    Eeprom24C02 chip(clock);
+    SimSharedPort port(chip);
     SimPortHandle holder(port, clock), waiter(port, clock);
     QVERIFY(holder.claim(0x378).ok());
     // The holder lets go half a second into the wait.

@@ -151,13 +151,13 @@ void TestLptSignalling::bitDelay()
     QFETCH(int, loops);
     QFETCH(int, stepNs);
     LptFixture f;
-    f.busClock.setStepNs(stepNs);
+    f.clock.setStepNs(stepNs);
     f.link.DelayLoops = loops;
     const quint32 msBefore = f.clock.nowMs();
     for (int n = 0; n < 3; ++n) {
-        const qint64 before = f.busClock.peekNs();
+        const qint64 before = f.clock.peekNs();
         f.link.bit_delay();
-        const qint64 elapsed = f.busClock.peekNs() - before;
+        const qint64 elapsed = f.clock.peekNs() - before;
         QVERIFY2(elapsed >= 50'000, qPrintable(QString::number(elapsed)));
         QVERIFY2(elapsed < 50'000 + 2 * qint64(stepNs), qPrintable(QString::number(elapsed)));
     }
@@ -219,7 +219,9 @@ void TestLptSignalling::findPort()
     f.link.LptStatusPort = 0x3BD;
     f.link.LptShadow = 0xFF;
 
-    QCOMPARE(f.link.lpt_find_port(), found);
+    const TransferOutcome search = f.shown(f.link.lpt_find_port());
+    QCOMPARE(search.ok, found);
+    QCOMPARE(int(search.kind), int(TransferKind::Search));
     QCOMPARE(int(f.link.LptDataPort), dataPort);
     QCOMPARE(int(f.link.LptStatusPort), dataPort + 1);
     QCOMPARE(writtenAddresses(f.sim), probed);
@@ -236,7 +238,7 @@ void TestLptSignalling::findPort()
 
     // Every search warns again when it finds nothing.
     f.messages.clear();
-    QCOMPARE(f.link.lpt_find_port(), found);
+    QCOMPARE(f.shown(f.link.lpt_find_port()).ok, found);
     QCOMPARE(f.messages.shown().size(), size_t(found ? 0 : 1));
 }
 
@@ -256,12 +258,12 @@ void TestLptSignalling::probeWaits()
 {
     LptFixture found(0x378);
     quint32 start = found.clock.nowMs();
-    QVERIFY(found.link.lpt_find_port());
+    QVERIFY(found.link.lpt_find_port().ok);
     QVERIFY(found.clock.nowMs() - start >= 200);
 
     LptFixture none(0);
     start = none.clock.nowMs();
-    QVERIFY(!none.link.lpt_find_port());
+    QVERIFY(!none.link.lpt_find_port().ok);
     QVERIFY(none.clock.nowMs() - start >= 600);
 }
 

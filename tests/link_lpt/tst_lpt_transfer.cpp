@@ -77,10 +77,9 @@ void TestLptTransfer::writeWholeImage()
 {
     LptFixture f;
     const PagerImage image = patternImage(1);
-    f.operation.OperationFailed = true;
-    f.link.lpt_write_image(image, 0, 255, f.progress);
+    const TransferOutcome outcome = f.shown(f.link.lpt_write_image(image, 0, 255, f.progress));
 
-    QVERIFY(!f.operation.OperationFailed);
+    QVERIFY(outcome.ok);
     QVERIFY(f.messages.shown().empty());
     QStringList pages;
     for (int page = 0; page < 256; page += 8)
@@ -117,9 +116,9 @@ void TestLptTransfer::writePolling()
     LptFixture f;
     f.sim.setBusyPolls(busyPolls);
     const PagerImage image = patternImage(2);
-    f.link.lpt_write_image(image, 0, 255, f.progress);
+    const TransferOutcome outcome = f.shown(f.link.lpt_write_image(image, 0, 255, f.progress));
 
-    QCOMPARE(f.operation.OperationFailed, failed);
+    QCOMPARE(!outcome.ok, failed);
     QCOMPARE(f.messages.texts(), failed ? QStringList{"Write error!"} : QStringList{});
     QCOMPARE(f.sim.pagesWritten(), pages);
     // The second page waits out the first page's write cycle.
@@ -139,10 +138,11 @@ void TestLptTransfer::writeNeverAcknowledged()
 {
     LptFixture f;
     f.sim.setMemoryPresent(false);
-    const qint64 before = f.busClock.peekNs();
-    f.link.lpt_write_image(patternImage(3), 0, 255, f.progress);
+    const qint64 before = f.clock.peekNs();
+    const TransferOutcome outcome =
+        f.shown(f.link.lpt_write_image(patternImage(3), 0, 255, f.progress));
 
-    QVERIFY(f.operation.OperationFailed);
+    QVERIFY(!outcome.ok);
     QCOMPARE(f.messages.texts(), QStringList{"Write error!"});
     QCOMPARE(f.messages.shown()[0].icon, MsgIcon::None);
     // One stop, then unanswered control bytes for at least ten attempts and the polling
@@ -150,7 +150,7 @@ void TestLptTransfer::writeNeverAcknowledged()
     const int attempts = countEvents(f.sim.events(), Kind::Start);
     QVERIFY2(attempts >= 10, qPrintable(QString::number(attempts)));
     QCOMPARE(describe(f.sim.events()), SearchAt378 + " P " + repeat("S A0-", attempts));
-    QVERIFY(f.busClock.peekNs() - before >= qint64(LptLink::AckPollMs) * 1'000'000);
+    QVERIFY(f.clock.peekNs() - before >= qint64(LptLink::AckPollMs) * 1'000'000);
     QCOMPARE(f.progress.positions, (std::vector<int>{0, 0}));
     QCOMPARE(f.progress.phases, QStringList{"Writing Now......."});
 }
@@ -160,9 +160,9 @@ void TestLptTransfer::writeProtected()
     LptFixture f;
     f.sim.setWriteProtected(true);
     const PagerImage image = patternImage(4);
-    f.link.lpt_write_image(image, 0, 255, f.progress);
+    const TransferOutcome outcome = f.shown(f.link.lpt_write_image(image, 0, 255, f.progress));
 
-    QVERIFY(f.operation.OperationFailed);
+    QVERIFY(!outcome.ok);
     QCOMPARE(f.messages.texts(), QStringList{"Write error!"});
     QCOMPARE(describe(fromFirstStart(f.sim.events())), "S A0+ 00+ " + hex(image[0]) + "-");
     QCOMPARE(f.sim.contents(), PagerImage());
@@ -171,9 +171,10 @@ void TestLptTransfer::writeProtected()
 void TestLptTransfer::writeWithoutBoard()
 {
     LptFixture f(0);
-    f.link.lpt_write_image(patternImage(5), 0, 255, f.progress);
+    const TransferOutcome outcome =
+        f.shown(f.link.lpt_write_image(patternImage(5), 0, 255, f.progress));
 
-    QVERIFY(f.operation.OperationFailed);
+    QVERIFY(!outcome.ok);
     QCOMPARE(f.messages.texts(), QStringList{"The Board is not responding!"});
     QCOMPARE(f.messages.shown()[0].icon, MsgIcon::Warning);
     QVERIFY(f.progress.phases.isEmpty());
@@ -189,10 +190,9 @@ void TestLptTransfer::readWholeImage()
     f.sim.setContents(memory);
     PagerState state;
     state.image = patternImage(7);
-    f.operation.OperationFailed = true;
-    f.link.lpt_read_image(state, 0, 255, f.progress);
+    const TransferOutcome outcome = f.shown(f.link.lpt_read_image(state, 0, 255, f.progress));
 
-    QVERIFY(!f.operation.OperationFailed);
+    QVERIFY(outcome.ok);
     QCOMPARE(f.messages.texts(), QStringList{"Read success!"});
     QCOMPARE(state.image, memory);
 
@@ -234,7 +234,8 @@ void TestLptTransfer::readPartialRange()
     PagerState state;
     const PagerImage before = patternImage(9);
     state.image = before;
-    f.link.lpt_read_image(state, first, last, f.progress);
+    const TransferOutcome outcome = f.shown(f.link.lpt_read_image(state, first, last, f.progress));
+    QVERIFY(outcome.ok);
 
     QCOMPARE(f.messages.texts(), QStringList{"Read success!"});
     for (int i = 0; i < PagerImage::Size; ++i)
@@ -253,9 +254,9 @@ void TestLptTransfer::readFailsAtBlock128()
     PagerState state;
     const PagerImage before = patternImage(11);
     state.image = before;
-    f.link.lpt_read_image(state, 0, 255, f.progress);
+    const TransferOutcome outcome = f.shown(f.link.lpt_read_image(state, 0, 255, f.progress));
 
-    QVERIFY(f.operation.OperationFailed);
+    QVERIFY(!outcome.ok);
     QCOMPARE(f.messages.texts(), QStringList{"Read error!"});
     QCOMPARE(state.image, before);
     QCOMPARE(countEvents(f.sim.events(), Kind::FromMemory), 128);
@@ -284,9 +285,9 @@ void TestLptTransfer::readAddressNotAcknowledged()
     PagerState state;
     const PagerImage before = patternImage(18);
     state.image = before;
-    f.link.lpt_read_image(state, 0, 255, f.progress);
+    const TransferOutcome outcome = f.shown(f.link.lpt_read_image(state, 0, 255, f.progress));
 
-    QVERIFY(f.operation.OperationFailed);
+    QVERIFY(!outcome.ok);
     QCOMPARE(f.messages.texts(), QStringList{"Read error!"});
     QCOMPARE(state.image, before);
     // Nothing more is clocked in once the memory failed to answer its address.
@@ -314,9 +315,9 @@ void TestLptTransfer::readWithoutPager()
     PagerState state;
     const PagerImage before = patternImage(12);
     state.image = before;
-    f.link.lpt_read_image(state, 0, 255, f.progress);
+    const TransferOutcome outcome = f.shown(f.link.lpt_read_image(state, 0, 255, f.progress));
 
-    QVERIFY(f.operation.OperationFailed);
+    QVERIFY(!outcome.ok);
     QCOMPARE(f.messages.texts(), QStringList{"Read error!"});
     QCOMPARE(state.image, before);
     if (starts == 0) {
@@ -351,10 +352,16 @@ void TestLptTransfer::verify()
     if (differsAt >= 0)
         memory[differsAt] ^= 0x40;
     f.sim.setContents(memory);
-    f.operation.OperationFailed = differsAt < 0;
-    f.link.lpt_verify_image(image, 0, 255, f.progress);
+    const TransferOutcome outcome = f.shown(f.link.lpt_verify_image(image, 0, 255, f.progress));
 
-    QCOMPARE(f.operation.OperationFailed, differsAt >= 0);
+    QCOMPARE(!outcome.ok, differsAt >= 0);
+    QCOMPARE(outcome.mismatch, differsAt >= 0);
+    // The read stops at a difference before the last byte: then there is no read-back.
+    const bool readToTheEnd = differsAt < 0 || differsAt == 255;
+    QCOMPARE(outcome.readBack.isEmpty(), !readToTheEnd);
+    if (readToTheEnd)
+        QCOMPARE(outcome.readBack,
+                 QByteArray(reinterpret_cast<const char*>(memory.data()), PagerImage::Size));
     QCOMPARE(f.messages.texts(), QStringList{message});
     QCOMPARE(f.messages.shown()[0].icon, MsgIcon::None);
 
@@ -381,8 +388,10 @@ void TestLptTransfer::verifyWithoutPager()
 {
     LptFixture f;
     f.sim.setMemoryPresent(false);
-    f.link.lpt_verify_image(patternImage(14), 0, 255, f.progress);
-    QVERIFY(f.operation.OperationFailed);
+    const TransferOutcome outcome =
+        f.shown(f.link.lpt_verify_image(patternImage(14), 0, 255, f.progress));
+    QVERIFY(!outcome.ok);
+    QVERIFY(!outcome.mismatch);
     QCOMPARE(f.messages.texts(), QStringList{"Read error!"});
     const int attempts = countEvents(f.sim.events(), Kind::Start);
     QVERIFY(attempts >= 10);
@@ -395,11 +404,10 @@ void TestLptTransfer::writeThenVerify()
     f.sim.setContents(patternImage(15));
     f.sim.setBusyPolls(4);
     const PagerImage image = patternImage(16);
-    f.link.lpt_write_image(image, 0, 255, f.progress);
-    QVERIFY(!f.operation.OperationFailed);
-    f.link.lpt_verify_image(image, 0, 255, f.progress);
+    QVERIFY(f.shown(f.link.lpt_write_image(image, 0, 255, f.progress)).ok);
+    const TransferOutcome outcome = f.shown(f.link.lpt_verify_image(image, 0, 255, f.progress));
 
-    QVERIFY(!f.operation.OperationFailed);
+    QVERIFY(outcome.verified());
     QCOMPARE(f.messages.texts(), QStringList{"Verify Success!"});
     QCOMPARE(f.sim.contents(), image);
     // The verify polled out the last page's write cycle.

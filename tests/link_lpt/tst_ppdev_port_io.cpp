@@ -72,13 +72,13 @@ void TestPpdevPortIO::noParallelPortOnThisMachine()
         QSKIP("this machine has parallel ports");
     PpdevPortIO io;
     SimClock clock;
-    SimBusClock busClock;
     ScriptedMessages messages;
-    OperationState operation;
-    LptLink link(io, clock, messages, operation, &busClock);
+    LptLink link(io, clock);
 
     const int descriptors = openDescriptors();
-    QVERIFY(!link.lpt_find_port());
+    const TransferOutcome search = link.lpt_find_port();
+    showOutcome(messages, search);
+    QVERIFY(!search.ok);
     QCOMPARE(openDescriptors(), descriptors);
     QCOMPARE(messages.texts(), (QStringList{"The Board is not responding!", NoModules}));
     QCOMPARE(messages.shown()[1].icon, MsgIcon::Warning);
@@ -97,13 +97,14 @@ void TestPpdevPortIO::noParallelPortOnThisMachine()
     PagerState state;
     state.image[3] = 0x33;
     NullProgress progress;
-    link.lpt_read_image(state, 0, 255, progress);
+    showOutcome(messages, link.lpt_read_image(state, 0, 255, progress));
     QCOMPARE(messages.texts(), (QStringList{"Read error!", NoModules}));
     QCOMPARE(int(state.image[3]), 0x33);
     messages.clear();
-    link.lpt_verify_image(state.image, 0, 255, progress);
+    const TransferOutcome verify = link.lpt_verify_image(state.image, 0, 255, progress);
+    showOutcome(messages, verify);
     QCOMPARE(messages.texts(), (QStringList{"Read error!", NoModules}));
-    QVERIFY(operation.OperationFailed);
+    QVERIFY(!verify.ok);
 }
 
 void TestPpdevPortIO::deviceForBase()
@@ -154,10 +155,8 @@ void TestPpdevPortIO::unusableDevice()
 
     PpdevPortIO io(proc, dev);
     SimClock clock;
-    SimBusClock busClock;
     ScriptedMessages messages;
-    OperationState operation;
-    LptLink link(io, clock, messages, operation, &busClock);
+    LptLink link(io, clock);
     QVERIFY(!link.lpt_probe(0x378));
     QCOMPARE(int(link.lastPortAccess().fault), fault);
     QCOMPARE(link.lastPortAccess().device, dev + "/parport0");
@@ -172,7 +171,9 @@ void TestPpdevPortIO::unusableDevice()
     QCOMPARE(QFileInfo(dev + "/parport0").size(), 0);
 
     // The search names the cause after its warning.
-    QVERIFY(!link.lpt_find_port());
+    const TransferOutcome search = link.lpt_find_port();
+    showOutcome(messages, search);
+    QVERIFY(!search.ok);
     QCOMPARE(messages.texts().size(), 2);
     QCOMPARE(messages.texts()[0], QString("The Board is not responding!"));
     QVERIFY2(messages.texts()[1].startsWith(nodeExists ? dev + "/parport0 could not be used ("

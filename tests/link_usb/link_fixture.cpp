@@ -13,7 +13,6 @@ LinkFixture::LinkFixture()
     listPort(BoardCom);
     link.BoardPort = BoardCom;
     link.PortCount = 1;
-    link.setReloadControls([this] { ++reloads; });
 }
 
 void LinkFixture::listPort(int port)

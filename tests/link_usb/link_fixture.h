@@ -3,8 +3,8 @@
 #include "common/board_status.h"
 #include "common/clock.h"
 #include "common/message_service.h"
-#include "common/operation_state.h"
 #include "common/progress.h"
+#include "common/transfer_outcome.h"
 #include "link_usb/board_model.h"
 #include "link_usb/sim_serial_ops.h"
 #include "link_usb/usb_link.h"
@@ -16,13 +16,19 @@
 
 namespace rq517::test {
 
-// Records what the link shows on the main window.
+// Records what the link shows on the main window; the start-up check's warning is shown
+// through the messages, as the window shows it.
 class RecordingStatus : public BoardStatusView {
 public:
+    explicit RecordingStatus(MessageService& messages) : m_messages(messages) {}
     void setBoardConnected(bool connected) override { connectedCalls.push_back(connected); }
     void setPresenceTimerEnabled(bool enabled) override { timerCalls.push_back(enabled); }
+    void boardNotResponding() override { warnBoardNotResponding(m_messages); }
     std::vector<bool> connectedCalls;
     std::vector<bool> timerCalls;
+
+private:
+    MessageService& m_messages;
 };
 
 // Records what a transfer shows in the progress window.
@@ -49,17 +55,21 @@ struct LinkFixture {
     static PagerImage pattern(int seed);
     void loadBoard(const PagerImage& image);
     PagerImage boardMemory() const;
+    // Shows a transfer's outcome as its caller does, and hands it on.
+    TransferOutcome shown(TransferOutcome outcome)
+    {
+        showOutcome(messages, outcome);
+        return outcome;
+    }
 
     SimClock clock;
     MemoryRegistry registry;
     clsRegistryAccess access{registry};
     SimSerialOps sio{clock};
     ScriptedMessages messages;
-    RecordingStatus status;
-    OperationState operation;
+    RecordingStatus status{messages};
     BoardModel board;
-    UsbLink link{sio, clock, messages, access, status, operation};
-    int reloads = 0;
+    UsbLink link{sio, clock, access, status};
     static constexpr int BoardCom = 3;
 };
 

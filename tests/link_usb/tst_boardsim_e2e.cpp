@@ -65,9 +65,8 @@ struct RealLink {
     QtSerialOps sio{numbers};
     SystemClock clock;
     ScriptedMessages messages;
-    RecordingStatus status;
-    OperationState operation;
-    UsbLink link{sio, clock, messages, access, status, operation};
+    RecordingStatus status{messages};
+    UsbLink link{sio, clock, access, status};
     QProcess board;
     QString device;
 };
@@ -185,10 +184,11 @@ void TestBoardsimEndToEnd::discoveryAndWholeRead()
 
     PagerState state;
     RecordingProgress progress;
-    r.link.usb_read_image(state, 0, 255, progress);
+    const TransferOutcome read = r.link.usb_read_image(state, 0, 255, progress);
+    showOutcome(r.messages, read);
     QCOMPARE(r.messages.texts(), QStringList{"Read success!"});
     QCOMPARE(state.image, LinkFixture::pattern(7));
-    QVERIFY(!r.operation.OperationFailed);
+    QVERIFY(read.ok);
     QVERIFY(r.sio.sio_lstatus(r.link.BoardPort) < 0); // closed between operations
 
     r.link.presenceTick();
@@ -209,12 +209,13 @@ void TestBoardsimEndToEnd::writeThenVerify()
 
     const PagerImage image = LinkFixture::pattern(8);
     RecordingProgress progress;
-    QVERIFY(r.link.usb_write_image(image, 0, 255, 128, progress));
-    int reloads = 0;
-    r.link.setReloadControls([&] { ++reloads; });
-    r.link.usb_verify_image(image, 0, 255, progress);
+    const TransferOutcome written = r.link.usb_write_image(image, 0, 255, 128, progress);
+    showOutcome(r.messages, written);
+    QVERIFY(written.ok);
+    const TransferOutcome verified = r.link.usb_verify_image(image, 0, 255, progress);
+    showOutcome(r.messages, verified);
     QCOMPARE(r.messages.texts(), QStringList{"Verify Success!"});
-    QCOMPARE(reloads, 1);
+    QVERIFY(verified.verified());
     QVERIFY(r.stop());
 
     QFile f(saved);
@@ -233,10 +234,11 @@ void TestBoardsimEndToEnd::unplugMidReadFailsCleanly()
     PagerState state;
     state.image = LinkFixture::pattern(9);
     RecordingProgress progress;
-    r.link.usb_read_image(state, 0, 255, progress);
+    const TransferOutcome read = r.link.usb_read_image(state, 0, 255, progress);
+    showOutcome(r.messages, read);
     QCOMPARE(r.messages.texts(), QStringList{"Read error!"});
     QCOMPARE(state.image, LinkFixture::pattern(9));
-    QVERIFY(r.operation.OperationFailed);
+    QVERIFY(!read.ok);
     QCOMPARE(r.link.BoardPort, -1);
     QCOMPARE(r.status.connectedCalls, std::vector<bool>{false});
     QVERIFY(r.sio.sio_lstatus(port) < 0);
@@ -268,7 +270,9 @@ void TestBoardsimEndToEnd::misbehavingBoard()
     PagerState state;
     state.image = LinkFixture::pattern(3);
     RecordingProgress progress;
-    r.link.usb_read_image(state, 0, 255, progress);
+    const TransferOutcome read = r.link.usb_read_image(state, 0, 255, progress);
+    showOutcome(r.messages, read);
+    QVERIFY(!read.ok);
     QCOMPARE(r.messages.texts(), QStringList{message});
     QCOMPARE(state.image, LinkFixture::pattern(3));
     QCOMPARE(r.link.BoardPort, port); // the board stays known
@@ -330,9 +334,8 @@ void TestBoardsimEndToEnd::hungUpLineEndsTheProbeWait()
     HangUpOnSend sio(qt, master);
     SystemClock clock;
     ScriptedMessages messages;
-    RecordingStatus status;
-    OperationState operation;
-    UsbLink link(sio, clock, messages, access, status, operation);
+    RecordingStatus status{messages};
+    UsbLink link(sio, clock, access, status);
 
     QVERIFY(!link.find_usb_board());
     QCOMPARE(master, -1);

@@ -389,9 +389,8 @@ void TestUsbDiscovery::presenceTickWalksTheDevicesOnce()
         sio.addMute(i);
     sio.addBoard(devices, &board); // the last listed: every port before it is probed
     ScriptedMessages messages;
-    RecordingStatus status;
-    OperationState operation;
-    UsbLink link(sio, clock, messages, access, status, operation);
+    RecordingStatus status{messages};
+    UsbLink link(sio, clock, access, status);
     link.BoardPort = boardPort;
     link.PortCount = portCount;
 

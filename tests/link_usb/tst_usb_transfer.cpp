@@ -58,12 +58,12 @@ void TestUsbTransfer::wholeImageRead()
     f.loadBoard(LinkFixture::pattern(1));
     PagerState state;
     state.image = LinkFixture::pattern(2);
-    f.operation.OperationFailed = true;
     RecordingProgress progress;
 
-    f.link.usb_read_image(state, 0, 255, progress);
+    const TransferOutcome outcome = f.shown(f.link.usb_read_image(state, 0, 255, progress));
     QCOMPARE(state.image, LinkFixture::pattern(1));
-    QVERIFY(!f.operation.OperationFailed);
+    QVERIFY(outcome.ok);
+    QCOMPARE(int(outcome.kind), int(TransferKind::Read));
     QCOMPARE(f.sio.written(Com),
              (std::vector<QByteArray>{frames::readRequest(0, 128), frames::readRequest(128, 128)}));
     QCOMPARE(f.messages.texts(), QStringList{"Read success!"});
@@ -85,7 +85,7 @@ void TestUsbTransfer::partialRangeBlocks()
     PagerState state;
     state.image = LinkFixture::pattern(2);
     RecordingProgress progress;
-    f.link.usb_read_image(state, 0, 199, progress);
+    QVERIFY(f.shown(f.link.usb_read_image(state, 0, 199, progress)).ok);
     QCOMPARE(f.sio.written(Com),
              (std::vector<QByteArray>{frames::readRequest(0, 128), frames::readRequest(128, 72)}));
     for (int a = 0; a < 256; ++a)
@@ -94,7 +94,7 @@ void TestUsbTransfer::partialRangeBlocks()
     QCOMPARE(progress.maximum, 191);
 
     RecordingProgress wp;
-    QVERIFY(f.link.usb_write_image(LinkFixture::pattern(3), 0, 199, 128, wp));
+    QVERIFY(f.shown(f.link.usb_write_image(LinkFixture::pattern(3), 0, 199, 128, wp)).ok);
     QCOMPARE(f.sio.written(Com).size(), size_t(4));
     QCOMPARE(f.sio.written(Com)[2].size(), 145);
     QCOMPARE(f.sio.written(Com)[3].size(), 72 + 17);
@@ -147,12 +147,12 @@ void TestUsbTransfer::readFailures()
     RecordingProgress progress;
 
     const quint32 start = f.clock.nowMs();
-    f.link.usb_read_image(state, 0, 255, progress);
+    const TransferOutcome outcome = f.shown(f.link.usb_read_image(state, 0, 255, progress));
     // Never longer than both blocks' pauses and time-outs.
     QVERIFY(f.clock.nowMs() - start <= 2 * (300 + 2000 + 50));
     QCOMPARE(f.messages.texts(), QStringList{message});
     QCOMPARE(f.messages.shown()[0].icon, MsgIcon::None);
-    QVERIFY(f.operation.OperationFailed);
+    QVERIFY(!outcome.ok);
     QCOMPARE(state.image, LinkFixture::pattern(2));
     QVERIFY(!f.sio.isOpen(Com));
     QCOMPARE(f.link.BoardPort, linkLost ? -1 : Com);
@@ -178,7 +178,7 @@ void TestUsbTransfer::tickInsideTransferEndsIt()
         }
     });
     RecordingProgress progress;
-    f.link.usb_read_image(state, 0, 255, progress);
+    QVERIFY(!f.shown(f.link.usb_read_image(state, 0, 255, progress)).ok);
     QVERIFY(ticked);
     QCOMPARE(f.messages.texts(), QStringList{"Read error!"});
     QCOMPARE(f.link.BoardPort, -1);
@@ -200,7 +200,7 @@ void TestUsbTransfer::garbageInsteadOfReply()
     PagerState state;
     state.image = LinkFixture::pattern(2);
     RecordingProgress progress;
-    f.link.usb_read_image(state, 0, 255, progress);
+    QVERIFY(!f.shown(f.link.usb_read_image(state, 0, 255, progress)).ok);
     QVERIFY(injected);
     QCOMPARE(f.messages.texts(), QStringList{"Read error!"});
     QCOMPARE(state.image, LinkFixture::pattern(2));
@@ -213,7 +213,9 @@ void TestUsbTransfer::wholeImageWrite()
     LinkFixture f;
     const PagerImage image = LinkFixture::pattern(4);
     RecordingProgress progress;
-    QVERIFY(f.link.usb_write_image(image, 0, 255, 128, progress));
+    const TransferOutcome outcome = f.shown(f.link.usb_write_image(image, 0, 255, 128, progress));
+    QVERIFY(outcome.ok);
+    QCOMPARE(int(outcome.kind), int(TransferKind::Write));
     QCOMPARE(f.boardMemory(), image);
     const auto& sent = f.sio.written(Com);
     QCOMPARE(sent.size(), size_t(2));
@@ -264,7 +266,7 @@ void TestUsbTransfer::writeFailures()
     RecordingProgress progress;
 
     const quint32 start = f.clock.nowMs();
-    QVERIFY(!f.link.usb_write_image(image, 0, 255, 128, progress));
+    QVERIFY(!f.shown(f.link.usb_write_image(image, 0, 255, 128, progress)).ok);
     QVERIFY(f.clock.nowMs() - start <= 2 * (2000 + 50));
     QCOMPARE(f.messages.texts(), QStringList{"Write error!"});
     QCOMPARE(f.messages.shown()[0].icon, MsgIcon::None);
@@ -299,7 +301,12 @@ void TestUsbTransfer::verify()
         image[differingAddress] = quint8(image[differingAddress] ^ 0x01);
     RecordingProgress progress;
 
-    f.link.usb_verify_image(image, 0, 255, progress);
+    const TransferOutcome outcome = f.shown(f.link.usb_verify_image(image, 0, 255, progress));
+    QCOMPARE(int(outcome.kind), int(TransferKind::Verify));
+    // The pager's bytes come back either way.
+    const PagerImage memory = f.boardMemory();
+    QCOMPARE(outcome.readBack,
+             QByteArray(reinterpret_cast<const char*>(memory.data()), PagerImage::Size));
     QCOMPARE(progress.maximum, 239);
     QCOMPARE(progress.positions, (std::vector<int>{0, 128, 256}));
     QCOMPARE(progress.color, BarColor::Purple);
@@ -307,12 +314,12 @@ void TestUsbTransfer::verify()
     QCOMPARE(f.sio.written(Com).size(), size_t(2));
     if (differingAddress < 0) {
         QCOMPARE(f.messages.texts(), QStringList{"Verify Success!"});
-        QCOMPARE(f.reloads, 1);
-        QVERIFY(!f.operation.OperationFailed);
+        QVERIFY(outcome.verified());
+        QVERIFY(!outcome.mismatch);
     } else {
         QCOMPARE(f.messages.texts(), QStringList{"Verify Error!"});
-        QCOMPARE(f.reloads, 0);
-        QVERIFY(f.operation.OperationFailed);
+        QVERIFY(!outcome.ok);
+        QVERIFY(outcome.mismatch);
     }
     QCOMPARE(f.messages.shown()[0].icon, MsgIcon::None);
 }
@@ -322,10 +329,13 @@ void TestUsbTransfer::verifyReadFailureFails()
     LinkFixture f;
     f.board.setMemoryFault(BoardFault::Silent);
     RecordingProgress progress;
-    f.link.usb_verify_image(LinkFixture::pattern(1), 0, 255, progress);
+    const TransferOutcome outcome =
+        f.shown(f.link.usb_verify_image(LinkFixture::pattern(1), 0, 255, progress));
     QCOMPARE(f.messages.texts(), QStringList{"Read Time Out!"});
-    QVERIFY(f.operation.OperationFailed);
-    QCOMPARE(f.reloads, 0);
+    QVERIFY(!outcome.ok);
+    // Nothing was compared: no difference to list, no bytes to list it from.
+    QVERIFY(!outcome.mismatch);
+    QVERIFY(outcome.readBack.isEmpty());
 }
 
 void TestUsbTransfer::invalidRangeIsRefused()
@@ -334,11 +344,10 @@ void TestUsbTransfer::invalidRangeIsRefused()
     PagerState state;
     state.image = LinkFixture::pattern(2);
     RecordingProgress progress;
-    f.link.usb_read_image(state, 0, 256, progress);
+    QVERIFY(!f.shown(f.link.usb_read_image(state, 0, 256, progress)).ok);
     QCOMPARE(state.image, LinkFixture::pattern(2));
-    QVERIFY(f.operation.OperationFailed);
-    QVERIFY(!f.link.usb_write_image(state.image, 10, 5, 128, progress));
-    QVERIFY(!f.link.usb_write_image(state.image, 0, 255, 0, progress));
+    QVERIFY(!f.shown(f.link.usb_write_image(state.image, 10, 5, 128, progress)).ok);
+    QVERIFY(!f.shown(f.link.usb_write_image(state.image, 0, 255, 0, progress)).ok);
     QVERIFY(f.sio.written(Com).empty());
     QCOMPARE(f.messages.texts(), (QStringList{"Read error!", "Write error!", "Write error!"}));
     QCOMPARE(f.link.BoardPort, Com);

@@ -14,24 +14,35 @@ namespace {
 // Records what the commands ask of a board; fails writes on demand.
 class RecordingLink : public PagerLink {
 public:
-    explicit RecordingLink(OperationState& op) : m_op(op) {}
-    void read_image(PagerState&, int, int, ProgressSink&) override { calls << "read"; }
-    void write_image(const PagerImage& image, int first, int last, ProgressSink&) override
+    TransferOutcome read_image(PagerState&, int, int, ProgressSink&) override
+    {
+        calls << "read";
+        return TransferOutcome::success(TransferKind::Read);
+    }
+    TransferOutcome write_image(const PagerImage& image, int first, int last,
+                                ProgressSink&) override
     {
         calls << QString("write %1-%2").arg(first).arg(last);
         written.push_back(image);
-        m_op.OperationFailed = failWrites;
+        TransferOutcome outcome = TransferOutcome::success(TransferKind::Write);
+        outcome.ok = !failWrites;
+        if (failWrites)
+            outcome.say("write refused");
+        return outcome;
     }
-    void verify_image(const PagerImage&, int, int, ProgressSink&) override { calls << "verify"; }
-    bool find_board() override { return true; }
+    TransferOutcome verify_image(const PagerImage&, int, int, ProgressSink&) override
+    {
+        calls << "verify";
+        TransferOutcome outcome = TransferOutcome::success(TransferKind::Verify);
+        outcome.say("verified");
+        return outcome;
+    }
+    TransferOutcome find_board() override { return TransferOutcome::success(TransferKind::Search); }
     void release_lines() override { calls << "release"; }
 
     QStringList calls;
     std::vector<PagerImage> written;
     bool failWrites = false;
-
-private:
-    OperationState& m_op;
 };
 
 } // namespace
@@ -56,7 +67,7 @@ private slots:
 void TestSeries::dispatchByPortType()
 {
     OperationState op;
-    RecordingLink usb(op), lpt(op);
+    RecordingLink usb, lpt;
     Programmer p(PortType::USB, &usb, &lpt, op);
     PagerState s = load_defaults_state();
     NullProgress progress;
@@ -73,22 +84,27 @@ void TestSeries::dispatchByPortType()
 void TestSeries::verifyOnlyAfterGoodWrite()
 {
     OperationState op;
-    RecordingLink usb(op);
+    RecordingLink usb;
     Programmer p(PortType::USB, &usb, nullptr, op);
     PagerState s = load_defaults_state();
     NullProgress progress;
-    p.writeThenVerify(s.image, progress);
+    const TransferOutcome verified = p.writeThenVerify(s.image, progress);
     QCOMPARE(usb.calls, QStringList({"write 0-255", "verify"}));
+    QCOMPARE(int(verified.kind), int(TransferKind::Verify));
+    QCOMPARE(verified.texts(), QStringList{"verified"});
     usb.calls.clear();
     usb.failWrites = true;
-    p.writeThenVerify(s.image, progress);
+    const TransferOutcome refused = p.writeThenVerify(s.image, progress);
     QCOMPARE(usb.calls, QStringList({"write 0-255"}));
+    QCOMPARE(int(refused.kind), int(TransferKind::Write));
+    QVERIFY(!refused.ok);
+    QCOMPARE(refused.texts(), QStringList{"write refused"});
 }
 
 void TestSeries::threeWritesAdvance()
 {
     OperationState op;
-    RecordingLink usb(op);
+    RecordingLink usb;
     Programmer p(PortType::USB, &usb, nullptr, op);
     PagerState s = load_defaults_state();
     store_capcode(s.image, 0, 1000);
@@ -98,7 +114,7 @@ void TestSeries::threeWritesAdvance()
     NullProgress progress;
     const SeriesSettings settings{true, true, 8};
     for (int i = 0; i < 3; ++i)
-        QVERIFY(seriesWrite(p, s, settings, msgs, progress));
+        QVERIFY(seriesWrite(p, s, settings, msgs, progress).ok);
     // Each pager got the capcodes shown before its write.
     QCOMPARE(int(usb.written.size()), 3);
     for (int i = 0; i < 3; ++i) {
@@ -154,14 +170,18 @@ void TestSeries::refusalAtTheTop()
 void TestSeries::failingWriteAdvancesNothing()
 {
     OperationState op;
-    RecordingLink usb(op);
+    RecordingLink usb;
     usb.failWrites = true;
     Programmer p(PortType::USB, &usb, nullptr, op);
     PagerState s = load_defaults_state();
     const PagerImage before = s.image;
     ScriptedMessages msgs;
     NullProgress progress;
-    QVERIFY(!seriesWrite(p, s, {true, true, 8}, msgs, progress));
+    const TransferOutcome refused = seriesWrite(p, s, {true, true, 8}, msgs, progress);
+    QVERIFY(!refused.ok);
+    QCOMPARE(refused.texts(), QStringList{"write refused"});
+    // The caller shows the write's outcome: nothing is shown on the way.
+    QVERIFY(msgs.shown().empty());
     QVERIFY(s.image == before);
 }
 
@@ -169,15 +189,13 @@ void TestSeries::printerPortSeriesStopsOnLostBoard()
 {
     // The strict board behind the real printer-port link, shared as a port is with other
     // programs, so that holding it between commands would show.
-    SimBusClock busClock;
-    Eeprom24C02 chip(busClock);
-    SimSharedPort port(chip);
     SimClock clock;
-    busClock.follow(clock);
+    Eeprom24C02 chip(clock);
+    SimSharedPort port(chip);
     SimPortHandle handle(port, clock);
     ScriptedMessages msgs;
     OperationState op;
-    LptLink link(handle, clock, msgs, op, &busClock);
+    LptLink link(handle, clock);
     LptPagerLink lpt(link);
     Programmer p(PortType::LPT, nullptr, &lpt, op);
     PagerState s = load_defaults_state();
@@ -185,15 +203,17 @@ void TestSeries::printerPortSeriesStopsOnLostBoard()
     NullProgress progress;
     const SeriesSettings settings{true, false, 1};
 
-    QVERIFY(seriesWrite(p, s, settings, msgs, progress));
+    QVERIFY(seriesWrite(p, s, settings, msgs, progress).ok);
     QCOMPARE(capcodeValue(chip.contents(), 0), 1000);
     QCOMPARE(capcodeValue(s.image, 0), 1001);
     QVERIFY(!handle.holds());
 
     // The cable comes off in the middle of the next pager's pages.
-    busClock.advanceNs(20'000'000);
+    clock.advanceNs(20'000'000);
     chip.pullCableAfterWrites(3000);
-    QVERIFY(!seriesWrite(p, s, settings, msgs, progress));
+    const TransferOutcome lost = seriesWrite(p, s, settings, msgs, progress);
+    showOutcome(msgs, lost);
+    QVERIFY(!lost.ok);
     QCOMPARE(msgs.texts(), QStringList{"Write error!"});
     QCOMPARE(capcodeValue(s.image, 0), 1001);
     QVERIFY(!handle.holds());
@@ -207,12 +227,18 @@ void TestSeries::calculator_data()
     QTest::addColumn<int>("step");
     QTest::addColumn<QString>("result");
     QTest::addColumn<int>("focus");
-    QTest::newRow("1000 + 5 x 8") << "1000" << "5" << 8 << "1040" << -1;
-    QTest::newRow("count 0") << "1234567" << "0" << 8 << "1234567" << -1;
-    QTest::newRow("negative result") << "100" << "-20" << 8 << "-60" << -1;
-    QTest::newRow("half to even") << "0" << "2.5" << 1 << "2" << -1;
-    QTest::newRow("address not numeric") << "12x" << "5" << 1 << "" << 0;
-    QTest::newRow("count not numeric") << "12" << "" << 1 << "" << 1;
+    QTest::newRow("1000 + 5 x 8") << "1000"
+                                  << "5" << 8 << "1040" << -1;
+    QTest::newRow("count 0") << "1234567"
+                             << "0" << 8 << "1234567" << -1;
+    QTest::newRow("negative result") << "100"
+                                     << "-20" << 8 << "-60" << -1;
+    QTest::newRow("half to even") << "0"
+                                  << "2.5" << 1 << "2" << -1;
+    QTest::newRow("address not numeric") << "12x"
+                                         << "5" << 1 << "" << 0;
+    QTest::newRow("count not numeric") << "12"
+                                       << "" << 1 << "" << 1;
 }
 
 void TestSeries::calculator()

@@ -22,6 +22,7 @@ private slots:
     void init();
 
     void writeThenReadBack();
+    void verifyReportsDifference_data();
     void verifyReportsDifference();
     void readSetsRangeFromImage();
     void readHangupKeepsOutput_data();
@@ -96,16 +97,54 @@ void TestCliTransfers::writeThenReadBack()
     QVERIFY(v.err.contains("Verify Success!"));
 }
 
+void TestCliTransfers::verifyReportsDifference_data()
+{
+    QTest::addColumn<QStringList>("assignments"); // what the file has that the pager has not
+    QTest::addColumn<int>("reservedByte");        // an address no setting shows, set in the file
+    QTest::addColumn<QByteArray>("listing");      // standard output: the differing settings
+    QTest::addColumn<QString>("note");            // a line standard error must hold too
+    QTest::newRow("one setting") << QStringList{"capcode4=5"} << -1
+                                 << QByteArray("capcode4: pager \"1234567\", file \"0000005\"\n")
+                                 << QString();
+    // In table order; the range brings its own frequency along.
+    QTest::newRow("several settings")
+        << QStringList{"capcode4=5", "baud= 512 bps", "range=1"} << -1
+        << QByteArray("range: pager \"3\", file \"1\"\n"
+                      "frequency: pager \"15300000\", file \"45400000\"\n"
+                      "capcode4: pager \"1234567\", file \"0000005\"\n"
+                      "baud: pager \"1200 bps\", file \" 512 bps\"\n")
+        << QString();
+    QTest::newRow("a byte no setting shows")
+        << QStringList{} << 0x17 << QByteArray()
+        << "no setting differs; the pager differs in bytes no setting shows: 0x17";
+}
+
+// After "Verify Error!" the settings in which the pager differs from the file, by name, with
+// the pager's value and the file's.
 void TestCliTransfers::verifyReportsDifference()
 {
+    QFETCH(QStringList, assignments);
+    QFETCH(int, reservedByte);
+    QFETCH(QByteArray, listing);
+    QFETCH(QString, note);
     const QString inBoard = makeFile("board.tbl");
-    const QString other = makeFile("other.tbl", {"capcode4=5"});
+    const QString other = makeFile("other.tbl", assignments);
+    QVERIFY(!other.isEmpty());
+    if (reservedByte >= 0) {
+        QFile f(other);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(reservedByte));
+        QCOMPARE(f.write("\x5A", 1), qint64(1));
+        f.close();
+    }
     BoardSim board({"--load", inBoard});
     QVERIFY(board.started());
     const CliRun v = runCli({"verify", "--port", board.port(), other});
     QCOMPARE(v.exitCode, 1);
     QVERIFY(v.err.contains("Verify Error!"));
     QVERIFY(!v.err.contains("Verify Success!"));
+    QCOMPARE(v.out, listing);
+    QVERIFY2(QString::fromUtf8(v.err).contains(note), v.err.constData());
 }
 
 void TestCliTransfers::readSetsRangeFromImage()
@@ -205,6 +244,12 @@ void TestCliTransfers::boardFaults()
     QVERIFY2(err.contains(message), r.err.constData());
     QVERIFY2(!err.contains(notShown), r.err.constData());
     QCOMPARE(fileBytes(file), before);
+    // A verify that could not read the pager compared nothing, and lists nothing.
+    if (command == "verify") {
+        QVERIFY2(err.contains("the pager could not be read, so nothing was compared"),
+                 r.err.constData());
+        QCOMPARE(r.out, QByteArray());
+    }
 }
 
 void TestCliTransfers::missingBoard_data()
@@ -242,8 +287,9 @@ void TestCliTransfers::printerPortCause()
     const QString file = makeFile("a.tbl");
     const QByteArray before = fileBytes(file);
     for (const QString& command : {"read", "write", "verify"}) {
-        const QStringList args = command == "read" ? QStringList{"read", "--lpt", port, "-o", file, "--force"}
-                                                   : QStringList{command, "--lpt", port, file};
+        const QStringList args = command == "read"
+                                     ? QStringList{"read", "--lpt", port, "-o", file, "--force"}
+                                     : QStringList{command, "--lpt", port, file};
         const CliRun r = runCli(args);
         QCOMPARE(r.exitCode, 1);
         // The window's text, then one line with the cause and its remedy.

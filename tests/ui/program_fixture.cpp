@@ -21,7 +21,6 @@ ProgramFixture::ProgramFixture(PortType type, std::optional<TableFolders> folder
     parts.serial = &sio;
     parts.registry = &registry;
     parts.portIO = &eeprom;
-    parts.busClock = &busClock;
     parts.appFolder = appFolder.path();
     parts.tableFolders = std::move(folders);
     program = std::make_unique<Program>(portType, service ? *service : messages, parts);

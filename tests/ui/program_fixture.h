@@ -2,7 +2,6 @@
 
 #include "common/clock.h"
 #include "common/message_service.h"
-#include "link_lpt/bus_clock.h"
 #include "link_lpt/sim_eeprom.h"
 #include "link_usb/board_model.h"
 #include "link_usb/sim_serial_ops.h"
@@ -61,7 +60,6 @@ struct ProgramFixture {
     SimSerialOps sio{clock};
     BoardModel board;
     SimEeprom eeprom{LptBase};
-    SimBusClock busClock;
     ScriptedMessages messages;
     QTemporaryDir appFolder;
     std::unique_ptr<Program> program;

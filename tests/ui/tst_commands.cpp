@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -98,11 +99,15 @@ class TestCommands : public QObject {
 private slots:
     void startUp_data();
     void startUp();
+    void startUpWithoutBoard_data();
+    void startUpWithoutBoard();
     void transfers_data();
     void transfers();
     void keysReachTheBoard_data();
     void keysReachTheBoard();
     void progressWindowRunsOncePerShowing();
+    void verifyReloadsOnlyTheUsbWindow_data();
+    void verifyReloadsOnlyTheUsbWindow();
     void writeInModifyModeSendsNothing_data();
     void writeInModifyModeSendsNothing();
     void rangeAfterRead_data();
@@ -153,6 +158,32 @@ void TestCommands::startUp()
     }
     QVERIFY(
         form.windowTitle().startsWith(portType == PortType::USB ? "Quillanter USB" : "Quillanter"));
+}
+
+void TestCommands::startUpWithoutBoard_data()
+{
+    startUp_data();
+}
+
+// A missing board is told once, as the start-up check ends: in the USB build while the
+// presence watch is still paused, which runs again after the box.
+void TestCommands::startUpWithoutBoard()
+{
+    QFETCH(PortType, portType);
+    ProgramFixture f(portType);
+    f.board.setProbeFault(BoardFault::Silent);
+    f.eeprom.setBase(0);
+    auto* timer = f.form().findChild<QTimer*>("Timer1");
+    QVERIFY(timer);
+    std::vector<bool> timerWhileShown;
+    f.messages.whileShown = [&] { timerWhileShown.push_back(timer->isActive()); };
+    f.start();
+    const bool usb = portType == PortType::USB;
+    QCOMPARE(f.messages.texts(), QStringList{usb ? "The Programmed Board is not responding!"
+                                                 : "The Board is not responding!"});
+    QCOMPARE(f.messages.shown()[0].icon, MsgIcon::Warning);
+    QCOMPARE(timerWhileShown, std::vector<bool>{false});
+    QCOMPARE(timer->isActive(), usb);
 }
 
 void TestCommands::transfers_data()
@@ -212,7 +243,10 @@ void TestCommands::transfers()
     // Only a successful read replaces the window's image.
     const bool readOk = Command(command) == Command::Read && Trouble(trouble) == Trouble::None;
     QCOMPARE(f.state().image, readOk ? onBoard : windowBefore);
-    QCOMPARE(f.program->operation().OperationFailed, !expected.first().contains("uccess"));
+    const auto& outcome = f.program->commands().lastOutcome();
+    QVERIFY(outcome);
+    QCOMPARE(outcome->texts(), expected);
+    QCOMPARE(!outcome->ok, !expected.first().contains("uccess"));
 }
 
 void TestCommands::keysReachTheBoard_data()
@@ -266,6 +300,46 @@ void TestCommands::progressWindowRunsOncePerShowing()
     QTest::qWait(50);
     dialog.hide();
     QCOMPARE(f.messages.texts(), QStringList{"Verify Success!"});
+}
+
+void TestCommands::verifyReloadsOnlyTheUsbWindow_data()
+{
+    QTest::addColumn<PortType>("portType");
+    QTest::addColumn<bool>("equal");
+    QTest::addColumn<bool>("reloaded");
+    QTest::newRow("USB, pager equal") << PortType::USB << true << true;
+    QTest::newRow("USB, pager differs") << PortType::USB << false << false;
+    QTest::newRow("LPT, pager equal") << PortType::LPT << true << false;
+}
+
+// After a successful verify the USB build reloads the window's controls from the image, and
+// does so before "Verify Success!" shows; a failed verify and the printer-port build leave
+// the controls as they are.
+void TestCommands::verifyReloadsOnlyTheUsbWindow()
+{
+    QFETCH(PortType, portType);
+    QFETCH(bool, equal);
+    QFETCH(bool, reloaded);
+    ProgramFixture f(portType);
+    f.start();
+    auto* capcode = f.child<QLineEdit>("txtAddr_0");
+    const QString shownBefore = capcode->text();
+    // The image changes behind the controls, which go on showing the old capcode.
+    store_capcode(f.state().image, 0, 2000001);
+    QVERIFY(shownBefore != "2000001");
+    PagerImage onBoard = f.state().image;
+    if (!equal)
+        onBoard[255] = quint8(onBoard[255] ^ 0xFF);
+    f.loadBoard(onBoard);
+    QString shownAtMessage;
+    f.messages.whileShown = [&] { shownAtMessage = capcode->text(); };
+
+    f.program->commands().verify();
+
+    QCOMPARE(f.messages.texts(), QStringList{equal ? "Verify Success!" : "Verify Error!"});
+    const QString expected = reloaded ? QString("2000001") : shownBefore;
+    QCOMPARE(shownAtMessage, expected);
+    QCOMPARE(capcode->text(), expected);
 }
 
 void TestCommands::writeInModifyModeSendsNothing_data()

@@ -19,13 +19,11 @@ private slots:
 
 void TestLptPortClaims::claimedPerCommand()
 {
-    SimBusClock busClock;
-    Eeprom24C02 chip(busClock, 0x278);
+    SimClock clock;
+    Eeprom24C02 chip(clock, 0x278);
     const PagerImage pager = ProgramFixture::pattern(3);
     chip.setContents(pager);
     SimSharedPort port(chip, "/dev/parport0");
-    SimClock clock;
-    busClock.follow(clock);
     clock.setAutoAdvancePerRead(1);
     SimPortHandle windowPort(port, clock), printJob(port, clock);
     MemoryRegistry registry;
@@ -38,7 +36,6 @@ void TestLptPortClaims::claimedPerCommand()
     parts.serial = &sio;
     parts.registry = &registry;
     parts.portIO = &windowPort;
-    parts.busClock = &busClock;
     parts.appFolder = folder.path();
     Program program(PortType::LPT, messages, parts);
 

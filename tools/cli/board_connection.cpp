@@ -1,7 +1,12 @@
 #include "board_connection.h"
 
+#include "common/clock.h"
 #include "link_lpt/port_io.h"
 #include "link_usb/port_names.h"
+#include "link_usb/qt_serial_ops.h"
+#include "link_usb/usb_link.h"
+#include "registry/registry_access.h"
+#include "registry/serial_device_registry.h"
 #include "terminal_output.h"
 
 #include <QFileInfo>
@@ -92,9 +97,7 @@ std::vector<SerialPortDescription> listSerialPorts()
     QtSerialOps sio(numbers);
     SystemClock clock;
     NullBoardStatus status;
-    OperationState op;
-    ScriptedMessages quiet;
-    UsbLink link(sio, clock, quiet, access, status, op);
+    UsbLink link(sio, clock, access, status);
     const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
 
     std::vector<SerialPortDescription> ports;
@@ -141,9 +144,7 @@ ProbeResult probeSerialPort(const QString& device)
     QtSerialOps sio(numbers);
     SystemClock clock;
     NullBoardStatus status;
-    OperationState op;
-    ScriptedMessages quiet;
-    UsbLink link(sio, clock, quiet, access, status, op);
+    UsbLink link(sio, clock, access, status);
     ProbeResult r;
     r.board = link.find_usb_board();
     if (!link.openFailures().empty())
@@ -151,20 +152,30 @@ ProbeResult probeSerialPort(const QString& device)
     return r;
 }
 
-BoardConnection::BoardConnection(const BoardChoice& choice, MessageService& messages)
-    : m_choice(choice), m_messages(messages), m_access(m_registry), m_sio(m_numbers),
-      m_usb(m_sio, m_clock, messages, m_access, m_status, m_op), m_usbLink(m_usb, m_op),
-      m_lpt(m_io, m_clock, messages, m_op), m_lptLink(m_lpt),
-      m_programmer(choice.kind == BoardChoice::Kind::PrinterPort ? PortType::LPT : PortType::USB,
-                   &m_usbLink, &m_lptLink, m_op)
+namespace {
+
+BoardHardware connectionHardware(RegistryLayer& registry, PortIO& io)
 {
-    m_usb.setReloadControls([this] { m_verified = true; });
+    BoardHardware hw;
+    hw.registry = &registry;
+    hw.portIO = &io;
+    return hw;
+}
+
+} // namespace
+
+BoardConnection::BoardConnection(const BoardChoice& choice, MessageService& messages)
+    : m_choice(choice), m_messages(messages), m_status(messages),
+      m_parts(choice.kind == BoardChoice::Kind::PrinterPort ? PortType::LPT : PortType::USB,
+              m_status, connectionHardware(m_registry, m_io))
+{
 }
 
 bool BoardConnection::connect()
 {
     if (m_choice.kind == BoardChoice::Kind::PrinterPort) {
-        m_lpt.calibrate_delay();
+        LptLink& lpt = m_parts.lpt();
+        lpt.calibrate_delay();
         quint16 base = m_choice.lptBase;
         PortAccess cause;
         if (!m_choice.device.isEmpty()) {
@@ -178,11 +189,11 @@ bool BoardConnection::connect()
             }
         }
         if (cause.ok()) {
-            m_lpt.LptDataPort = base;
-            m_lpt.LptStatusPort = quint16(base + 1);
-            if (m_lpt.lpt_probe(base))
+            lpt.LptDataPort = base;
+            lpt.LptStatusPort = quint16(base + 1);
+            if (lpt.lpt_probe(base))
                 return true;
-            cause = m_lpt.lastPortAccess();
+            cause = lpt.lastPortAccess();
         }
         m_messages.message(QStringLiteral("The Board is not responding!"), MsgIcon::Warning);
         if (!cause.ok())
@@ -194,17 +205,18 @@ bool BoardConnection::connect()
     if (m_choice.kind == BoardChoice::Kind::ComNumber) {
         // The numbers the listing gives at this moment, so that --com means what `ports`
         // showed just now.
-        SerialDeviceRegistry system(m_numbers);
+        SerialDeviceRegistry system(m_parts.numbers());
         system.currentDevices();
-        device = m_numbers.devicePath(m_choice.com);
+        device = m_parts.numbers().devicePath(m_choice.com);
     }
     if (!device.isEmpty())
-        listOnly(m_registry, device, m_numbers);
-    m_usb.ProbeVerbose = true;
-    const bool found = m_usb.find_usb_board();
-    m_usb.ProbeVerbose = false;
+        listOnly(m_registry, device, m_parts.numbers());
+    UsbLink& usb = m_parts.usb();
+    usb.ProbeVerbose = true;
+    const bool found = usb.find_usb_board();
+    usb.ProbeVerbose = false;
     if (!found) {
-        for (const OpenFailure& f : m_usb.openFailures())
+        for (const OpenFailure& f : usb.openFailures())
             note(openFailureText(f));
         if (device.isEmpty())
             note(QStringLiteral("no serial port has COM number %1 now; `rq517-cli ports` lists "
@@ -214,31 +226,22 @@ bool BoardConnection::connect()
     return found;
 }
 
-bool BoardConnection::read(PagerState& state, ProgressSink& progress)
+TransferOutcome BoardConnection::read(PagerState& state, ProgressSink& progress)
 {
-    m_op.OperationKind = 0;
-    m_programmer.read_image(state, progress);
-    return !m_op.OperationFailed;
+    m_parts.operation().OperationKind = 0;
+    return programmer().read_image(state, progress);
 }
 
-bool BoardConnection::writeThenVerify(const PagerImage& image, ProgressSink& progress)
+TransferOutcome BoardConnection::writeThenVerify(const PagerImage& image, ProgressSink& progress)
 {
-    m_op.OperationKind = 1;
-    m_programmer.write_image(image, progress);
-    if (m_op.OperationFailed)
-        return false;
-    return verify(image, progress);
+    m_parts.operation().OperationKind = 1;
+    return programmer().writeThenVerify(image, progress);
 }
 
-bool BoardConnection::verify(const PagerImage& image, ProgressSink& progress)
+TransferOutcome BoardConnection::verify(const PagerImage& image, ProgressSink& progress)
 {
-    m_op.OperationKind = 2;
-    m_op.OperationFailed = false;
-    m_verified = false;
-    m_programmer.verify_image(image, progress);
-    if (m_programmer.portType() == PortType::USB)
-        return m_verified && !m_op.OperationFailed;
-    return !m_op.OperationFailed;
+    m_parts.operation().OperationKind = 2;
+    return programmer().verify_image(image, progress);
 }
 
 } // namespace rq517::cli

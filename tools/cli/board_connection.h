@@ -1,20 +1,12 @@
 #pragma once
 
 #include "common/board_status.h"
-#include "common/clock.h"
 #include "common/message_service.h"
-#include "common/operation_state.h"
-#include "link_lpt/lpt_link.h"
+#include "common/transfer_outcome.h"
 #include "link_lpt/ppdev_port_io.h"
-#include "link_usb/qt_serial_ops.h"
-#include "link_usb/usb_link.h"
-#include "operations/lpt_pager_link.h"
-#include "operations/programmer.h"
-#include "operations/usb_pager_link.h"
-#include "registry/com_port_numbers.h"
+#include "link_usb/serial_ops.h"
+#include "operations/board_parts.h"
 #include "registry/memory_registry.h"
-#include "registry/registry_access.h"
-#include "registry/serial_device_registry.h"
 
 #include <QCommandLineParser>
 #include <QString>
@@ -57,7 +49,8 @@ struct ProbeResult {
 ProbeResult probeSerialPort(const QString& device);
 
 // The chosen board with the program's own links behind the dispatcher. The USB link only
-// ever sees the one port chosen, so its discovery probes exactly that port.
+// ever sees the one port chosen, so its discovery probes exactly that port. The transfers
+// return their outcomes; the caller shows them.
 class BoardConnection {
 public:
     BoardConnection(const BoardChoice& choice, MessageService& messages);
@@ -68,36 +61,24 @@ public:
     // line with the reason when the port could not be opened.
     bool connect();
 
-    Programmer& programmer() { return m_programmer; }
-    OperationState& operation() { return m_op; }
+    Programmer& programmer() { return m_parts.programmer(); }
 
-    // Read into state.image; true when the whole image arrived.
-    bool read(PagerState& state, ProgressSink& progress);
+    // Read into state.image; ok when the whole image arrived.
+    TransferOutcome read(PagerState& state, ProgressSink& progress);
     // The Write command: the write, then a verify when it succeeded.
-    bool writeThenVerify(const PagerImage& image, ProgressSink& progress);
-    // true when the pager holds image. The USB verify reports a read failure only by its
-    // message, so its success is taken from the reload it runs on a match.
-    bool verify(const PagerImage& image, ProgressSink& progress);
+    TransferOutcome writeThenVerify(const PagerImage& image, ProgressSink& progress);
+    // ok when the pager holds image.
+    TransferOutcome verify(const PagerImage& image, ProgressSink& progress);
     // After each command on the printer port both bus lines are released.
-    void finishCommand() { m_programmer.releaseLinesIfLpt(); }
+    void finishCommand() { programmer().releaseLinesIfLpt(); }
 
 private:
     BoardChoice m_choice;
     MessageService& m_messages;
-    SystemClock m_clock;
-    OperationState m_op;
-    NullBoardStatus m_status;
-    ComPortNumbers m_numbers;
+    WarningBoardStatus m_status;
     MemoryRegistry m_registry;
-    clsRegistryAccess m_access;
-    QtSerialOps m_sio;
-    UsbLink m_usb;
-    UsbPagerLink m_usbLink;
     PpdevPortIO m_io;
-    LptLink m_lpt;
-    LptPagerLink m_lptLink;
-    Programmer m_programmer;
-    bool m_verified = false;
+    BoardParts m_parts;
 };
 
 } // namespace rq517::cli

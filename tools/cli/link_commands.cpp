@@ -1,15 +1,16 @@
 // ports, read, write, verify, series: the window's transfers on a board named by options.
 #include "board_connection.h"
 #include "commands.h"
-#include "table_io.h"
 #include "native_names.h"
 #include "series_log.h"
+#include "table_io.h"
 #include "terminal_output.h"
 
 #include "editor/capcode.h"
 #include "editor/frequency.h"
 #include "image/safe_file.h"
 #include "operations/series.h"
+#include "settings/settings_table.h"
 
 #include <cstdio>
 #include <iostream>
@@ -45,6 +46,57 @@ std::optional<int> parseTransfer(QCommandLineParser& p, const QStringList& args,
     return std::nullopt;
 }
 
+QString quoted(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace('\\', "\\\\").replace('"', "\\\"");
+    return '"' + escaped + '"';
+}
+
+// After a verify that failed: the settings in which the pager differs from the file, one
+// line each on standard output, "NAME: pager "VALUE", file "VALUE"". Nothing is listed when
+// the pager could not be read.
+void listDifferences(BoardConnection& board, const TransferOutcome& verify, const PagerState& file,
+                     ProgressSink& progress)
+{
+    if (!verify.mismatch) {
+        note("the pager could not be read, so nothing was compared");
+        return;
+    }
+    TransferOutcome readFailure;
+    const auto pagerImage = pagerAfterMismatch(board.programmer(), verify, progress, &readFailure);
+    if (!pagerImage) {
+        note("the pager could not be read again to list the differing settings: " +
+             readFailure.texts().join(' '));
+        return;
+    }
+    // The pager as a read in the window would show it: the file's range and multiplier,
+    // unless the image names its own.
+    PagerState pager = file;
+    pager.image = *pagerImage;
+    const ReadRange range = rangeAfterRead(pager.image);
+    if (range.multiplier)
+        pager.PllMultiplier = *range.multiplier;
+    if (range.index)
+        pager.rangeIndex = *range.index;
+    const std::vector<SettingDifference> differences = differingSettings(pager, file);
+    for (const SettingDifference& d : differences) {
+        const QString line =
+            setting(d.id).name + ": pager " + quoted(d.a.text) + ", file " + quoted(d.b.text);
+        std::printf("%s\n", line.toLocal8Bit().constData());
+    }
+    std::fflush(stdout);
+    if (differences.empty()) {
+        QStringList addresses;
+        for (int a = 0; a < PagerImage::Size; ++a) {
+            if (pager.image[a] != file.image[a])
+                addresses << QStringLiteral("0x%1").arg(a, 2, 16, QLatin1Char('0'));
+        }
+        note("no setting differs; the pager differs in bytes no setting shows: " +
+             addresses.join(", "));
+    }
+}
+
 int transferOfFile(const QStringList& args, bool write)
 {
     QCommandLineParser p;
@@ -70,11 +122,14 @@ int transferOfFile(const QStringList& args, bool write)
     BoardConnection board(*choice, t.messages);
     if (!board.connect())
         return ExitFailed;
-    const bool ok = write ? board.writeThenVerify(state->image, t.progress)
-                          : board.verify(state->image, t.progress);
-    board.finishCommand();
+    const TransferOutcome outcome = write ? board.writeThenVerify(state->image, t.progress)
+                                          : board.verify(state->image, t.progress);
     t.progress.finishLine();
-    return ok ? ExitOk : ExitFailed;
+    showOutcome(t.messages, outcome);
+    if (!write && !outcome.ok)
+        listDifferences(board, outcome, *state, t.progress);
+    board.finishCommand();
+    return outcome.ok ? ExitOk : ExitFailed;
 }
 
 bool waitForEnter(int pager, int count)
@@ -168,10 +223,11 @@ int runRead(const QStringList& args)
         return ExitFailed;
     // The program as it starts: the read replaces the image and chooses the range.
     PagerState state = load_defaults_state();
-    const bool ok = board.read(state, t.progress);
-    board.finishCommand();
+    const TransferOutcome outcome = board.read(state, t.progress);
     t.progress.finishLine();
-    if (!ok)
+    showOutcome(t.messages, outcome);
+    board.finishCommand();
+    if (!outcome.ok)
         return ExitFailed;
     const ReadRange range = rangeAfterRead(state.image);
     if (range.multiplier)
@@ -272,8 +328,11 @@ int runSeries(const QStringList& args)
         }
         const qint32 before1 = capcodeValue(state.image, 0);
         const qint32 before2 = capcodeValue(state.image, 1);
-        const bool ok = seriesWrite(board.programmer(), state, settings, t.messages, t.progress);
+        const TransferOutcome written =
+            seriesWrite(board.programmer(), state, settings, t.messages, t.progress);
         t.progress.finishLine();
+        showOutcome(t.messages, written);
+        const bool ok = written.ok;
         if (!ok) {
             if (const QString e = log.record(pager, first, second, "not written"); !e.isEmpty())
                 note(e);
