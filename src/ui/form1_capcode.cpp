@@ -3,6 +3,7 @@
 #include "editor/capcode.h"
 #include "ui/field_events.h"
 #include "ui/form1.h"
+#include "ui/window_session.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -20,18 +21,23 @@ void Form1::attachCapcodeEvents()
 {
     for (int n = 0; n < CapcodeSlots; ++n) {
         // The image follows the typing: every released key stores what the field holds.
-        attachEntryField(
-            m_txtAddr[size_t(n)],
-            [n](PagerImage& image, const QString& text) {
-                return capcodeKeyRelease(image, n, text);
-            },
-            [this] { read_capcode(); });
+        attachEntryField(m_txtAddr[size_t(n)], SettingId::Capcode1 + 2 * n,
+                         [this] { read_capcode(); });
     }
 }
 
-void Form1::attachEntryField(QLineEdit* field,
-                             std::function<EntryResult(PagerImage&, const QString&)> store,
-                             std::function<void()> reload)
+void Form1::commitEntry(SettingId id, const QString& text, const std::function<void()>& reload)
+{
+    if (text.isEmpty())
+        return;
+    const Outcome r = m_session->set(id, text);
+    if (r.ok)
+        return;
+    m_messages.message(r.message, MsgIcon::Warning);
+    reload();
+}
+
+void Form1::attachEntryField(QLineEdit* field, SettingId id, std::function<void()> reload)
 {
     FieldEvents::Handlers h;
     h.focusIn = [field] { field->clear(); };
@@ -41,12 +47,8 @@ void Form1::attachEntryField(QLineEdit* field,
         focusTabBack();
         return true;
     };
-    h.keyRelease = [this, field, store, reload](QKeyEvent*) {
-        const EntryResult r = store(m_state.image, field->text());
-        if (!r.isRefused())
-            return;
-        m_messages.message(r.message, MsgIcon::Warning);
-        reload();
+    h.keyRelease = [this, field, id, reload](QKeyEvent*) {
+        commitEntry(id, field->text(), reload);
     };
     h.focusOut = reload;
     FieldEvents::attach(field, h);

@@ -1,6 +1,7 @@
-// The phrase fields, the music types and times, the timers, battery saving, the password,
-// the phrase-call code and the baud rate: each event goes to its editor, and a refusal is
-// shown and undone by reading the field back from the image.
+// The events of the phrase fields, the music times, battery saving, the password and the
+// phrase-call code. A committed text goes through the edit session (the phrases, whose
+// typed keys are the window's own, to their editor); a refusal is shown and undone by
+// reading the field back from the image.
 
 #include "editor/baud_rate.h"
 #include "editor/music.h"
@@ -17,6 +18,20 @@
 #include <QLineEdit>
 
 namespace rq517 {
+
+namespace {
+
+// txtMusicLen(i): the flash lengths, then the music times of the rows in order.
+SettingId musicLenSetting(int i)
+{
+    using S = SettingId;
+    constexpr S settings[MusicLenFields] = {
+        S::FlashLengthAlert,  S::FlashLengthPowerOn, S::PowerOnMusicTime,  S::BatteryLowMusicTime,
+        S::Capcode1MusicTime, S::Capcode2MusicTime,  S::Capcode3MusicTime, S::Capcode4MusicTime};
+    return settings[i];
+}
+
+} // namespace
 
 void Form1::attachPhraseEvents()
 {
@@ -45,20 +60,11 @@ void Form1::attachPhraseEvents()
 
 void Form1::attachMusicEvents()
 {
-    for (int i = 0; i < MusicTypeCombos; ++i) {
-        // Also runs when code selects an entry (read_MusicType, the "Tone 1" lock), which
-        // stores the same code again; no selection stores nothing.
-        connect(m_cboMusicType[size_t(i)], &QComboBox::currentIndexChanged, this,
-                [this, i](int entry) { storeMusicType(m_state.image, i, entry); });
-    }
+    // The music type lists are bound with the other lists (buildSettingControls); a
+    // selection by code (read_MusicType, the "Tone 1" lock) stores the same code again.
     for (int i = 0; i < MusicLenFields; ++i) {
         // The focus stays in the field after a refusal; it shows the stored time again.
-        attachEntryField(
-            m_txtMusicLen[size_t(i)],
-            [i](PagerImage& image, const QString& text) {
-                return musicLenKeyRelease(image, i, text);
-            },
-            [this] { read_MusicLen(); });
+        attachEntryField(m_txtMusicLen[size_t(i)], musicLenSetting(i), [this] { read_MusicLen(); });
     }
 }
 
@@ -83,27 +89,19 @@ void Form1::attachStatusEvents()
     m_readers.read_baud = [this] { read_baud(); };
     m_readers.READ_CONTROL = [this] { READ_CONTROL(); };
 
-    connect(m_cboORC, &QComboBox::currentIndexChanged, this,
-            [this](int entry) { storeOrc(m_state.image, entry); });
-    connect(m_cboSLC, &QComboBox::currentIndexChanged, this,
-            [this](int entry) { storeSlc(m_state.image, entry); });
+    // The timer and baud lists are bound with the other lists (buildSettingControls).
+    // Battery saving's click stores the byte; the session ticks the box to set it.
     connect(m_chkSave, &QCheckBox::toggled, this,
             [this](bool checked) { storeSave(m_state.image, checked); });
-    connect(m_cboBaud, &QComboBox::currentIndexChanged, this,
-            [this](int index) { storeBaud(m_state.image, index); });
 
-    attachEntryField(m_txtPass, passKeyRelease, [this] { read_pass(); });
+    attachEntryField(m_txtPass, SettingId::Password, [this] { read_pass(); });
 
     // Hexadecimal digits arrive in upper case; Enter is not special here.
     FieldEvents::Handlers code;
     code.focusIn = [this] { m_txtControl->clear(); };
     code.mapKey = mapPhraseCallKey;
     code.keyRelease = [this](QKeyEvent*) {
-        const EntryResult r = phraseCallKeyRelease(m_state.image, m_txtControl->text());
-        if (!r.isRefused())
-            return;
-        m_messages.message(r.message, MsgIcon::Warning);
-        READ_CONTROL();
+        commitEntry(SettingId::PhraseCall, m_txtControl->text(), [this] { READ_CONTROL(); });
     };
     code.focusOut = [this] { READ_CONTROL(); };
     FieldEvents::attach(m_txtControl, code);
