@@ -44,85 +44,75 @@ struct ControlSpec {
     bool disabledAtStart = false;
 };
 
+// Each row names only what it sets; the rest keep their defaults.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 const std::vector<ControlSpec>& controlSpecs()
 {
     static const std::vector<ControlSpec> specs = [] {
         std::vector<ControlSpec> t = {
-            {S::Range,
-             "cboDefault",
-             "lblRange",
-             0,
-             {},
-             "You can select the range of frequency and all settings will load default value"},
-            {S::Frequency,
-             "txtFreq",
-             "lblFreq",
-             8,
-             {},
-             "The frequency on which the pager operates"},
-            {S::Baud, "cboBaud", "lblBaud", 0, {}, {}},
-            {S::AirCommand,
-             {},
-             {},
-             0,
-             "Enable to use air command to disable to receive message",
-             {}},
-            {S::AirWrite, {}, {}, 0, "Enable to use air command to modify eeprom", {}},
-            {S::LowBatteryGap,
-             {},
-             {},
-             0,
-             {},
-             "The pager emits an alert when it enters a low-battery contion for the selected "
-             "time"},
-            {S::OutOfRange, "cboORC", "lblORC", 0, {}, kOrcToolTip},
-            {S::BatterySaving, "chkSave", {}, 0, kSaveToolTip, {}},
-            {S::SequentialLock, "cboSLC", "lblSLC", 0, {}, kSlcToolTip},
-            {S::PhraseCall,
-             "txtControl_0",
-             "lblControl",
-             2,
-             {},
-             "Code of phrase called and code=00 represent disable"},
-            {S::Password,
-             "txtPass",
-             "lblPass",
-             4,
-             {},
-             "The password may or may not be required for writed or manual writed"},
-            {S::FlashLengthAlert, "txtMusicLen_0", "lblFlashAlert", musicLenMaxLength(0), {}, {}},
-            {S::FlashLengthPowerOn,
-             "txtMusicLen_1",
-             "lblFlashPowerOn",
-             musicLenMaxLength(1),
-             {},
-             {}},
+            {.id = S::Range,
+             .objectName = "cboDefault",
+             .labelName = "lblRange",
+             .labelToolTip = "You can select the range of frequency and all settings will load "
+                             "default value"},
+            {.id = S::Frequency,
+             .objectName = "txtFreq",
+             .labelName = "lblFreq",
+             .maxLength = 8,
+             .labelToolTip = "The frequency on which the pager operates"},
+            {.id = S::Baud, .objectName = "cboBaud", .labelName = "lblBaud"},
+            {.id = S::AirCommand,
+             .toolTip = "Enable to use air command to disable to receive message"},
+            {.id = S::AirWrite, .toolTip = "Enable to use air command to modify eeprom"},
+            {.id = S::LowBatteryGap,
+             .labelToolTip = "The pager emits an alert when it enters a low-battery contion for "
+                             "the selected time"},
+            {.id = S::OutOfRange,
+             .objectName = "cboORC",
+             .labelName = "lblORC",
+             .labelToolTip = kOrcToolTip},
+            {.id = S::BatterySaving, .objectName = "chkSave", .toolTip = kSaveToolTip},
+            {.id = S::SequentialLock,
+             .objectName = "cboSLC",
+             .labelName = "lblSLC",
+             .labelToolTip = kSlcToolTip},
+            {.id = S::PhraseCall,
+             .objectName = "txtControl_0",
+             .labelName = "lblControl",
+             .maxLength = 2,
+             .labelToolTip = "Code of phrase called and code=00 represent disable"},
+            {.id = S::Password,
+             .objectName = "txtPass",
+             .labelName = "lblPass",
+             .maxLength = 4,
+             .labelToolTip = "The password may or may not be required for writed or manual writed"},
+            {.id = S::FlashLengthAlert,
+             .objectName = "txtMusicLen_0",
+             .labelName = "lblFlashAlert",
+             .maxLength = musicLenMaxLength(0)},
+            {.id = S::FlashLengthPowerOn,
+             .objectName = "txtMusicLen_1",
+             .labelName = "lblFlashPowerOn",
+             .maxLength = musicLenMaxLength(1)},
         };
         static constexpr const char* Ordinals[] = {"1st", "2nd", "3rd", "4th"};
         for (int n = 0; n < 4; ++n) {
             const QString ordinal = Ordinals[n];
-            t.push_back(
-                {S::Capcode1 + 2 * n,
-                 QString("txtAddr_%1").arg(n),
-                 QString("lblAddr_%1").arg(n),
-                 7,
-                 {},
-                 "Please input " + ordinal + " Capcode( 7 Dec digits between 8 and 2097151 )",
-                 false});
-            t.push_back({S::Capcode1Enable + 2 * n,
-                         {},
-                         {},
-                         0,
-                         "Enable or disable the " + ordinal + " Capcode( address )",
-                         {}});
+            t.push_back({.id = S::Capcode1 + 2 * n,
+                         .objectName = QString("txtAddr_%1").arg(n),
+                         .labelName = QString("lblAddr_%1").arg(n),
+                         .maxLength = 7,
+                         .labelToolTip = "Please input " + ordinal +
+                                         " Capcode( 7 Dec digits between 8 and 2097151 )"});
+            t.push_back({.id = S::Capcode1Enable + 2 * n,
+                         .toolTip = "Enable or disable the " + ordinal + " Capcode( address )"});
         }
         for (int p = 0; p < PhraseCount; ++p)
-            t.push_back({S::Phrase71 + p,
-                         QString("txtPhrase_%1").arg(p),
-                         QString("lblPhrase_%1").arg(p),
-                         PhraseLength,
-                         {},
-                         {}});
+            t.push_back({.id = S::Phrase71 + p,
+                         .objectName = QString("txtPhrase_%1").arg(p),
+                         .labelName = QString("lblPhrase_%1").arg(p),
+                         .maxLength = PhraseLength});
         // txtMusicLen(2) to (7): the music times of the rows in order; the rows of capcodes
         // 2 to 4 open disabled, like the rest of those rows.
         const SettingId times[] = {S::PowerOnMusicTime,  S::BatteryLowMusicTime,
@@ -130,18 +120,17 @@ const std::vector<ControlSpec>& controlSpecs()
                                    S::Capcode3MusicTime, S::Capcode4MusicTime};
         for (int r = 0; r < 6; ++r) {
             const int i = r + 2;
-            t.push_back({times[r],
-                         QString("txtMusicLen_%1").arg(i),
-                         QString("lblMusicTime_%1").arg(i),
-                         musicLenMaxLength(i),
-                         {},
-                         {},
-                         r >= 3});
+            t.push_back({.id = times[r],
+                         .objectName = QString("txtMusicLen_%1").arg(i),
+                         .labelName = QString("lblMusicTime_%1").arg(i),
+                         .maxLength = musicLenMaxLength(i),
+                         .disabledAtStart = r >= 3});
         }
         return t;
     }();
     return specs;
 }
+#pragma GCC diagnostic pop
 
 const ControlSpec* controlSpec(SettingId id)
 {
@@ -159,7 +148,8 @@ const BoundField* boundField(SettingId id)
     return nullptr;
 }
 
-// A caption "Row: Text" stands in its row of the music frame; the control shows Text.
+// A caption "Row: Text" names a control in a row captioned Row (the rows of the music
+// frame, the flash lengths); the control or its label shows Text.
 std::pair<QString, QString> splitRow(const QString& caption)
 {
     const qsizetype colon = caption.indexOf(": ");
