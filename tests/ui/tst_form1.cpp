@@ -1,6 +1,7 @@
 // The main window: start-up, range list, reload, bound controls, modes, tabs, menus, status
 // line and what a screen reader is told.
 
+#include "editor/alert_rows.h"
 #include "editor/capcode.h"
 #include "image/band_defaults.h"
 #include "settings/settings_table.h"
@@ -88,6 +89,7 @@ private slots:
     void listWithoutSelectionWritesNothing();
     void replacedCheckHandlerRunsInsteadOfGenericWrite();
     void everySettingHasItsControl();
+    void sessionEditsThroughTheWidgets();
 
     void writeModeDisablesEditingControls();
     void spaceBar_data();
@@ -542,6 +544,29 @@ void TestForm1::everySettingHasItsControl()
                          qPrintable(placed[i]->objectName() + " and " + placed[j]->objectName()));
         }
     }
+}
+
+void TestForm1::sessionEditsThroughTheWidgets()
+{
+    // The window's session has the window's check boxes and boxes: a setting set through it
+    // ticks the box, runs its interlocks and asks through the window's message service.
+    WindowFixture f;
+    Form1& form = f.start();
+    EditSession& session = form.session();
+    QVERIFY(session.set(SettingId::Capcode1VibrateThenBeep, "1").ok);
+    f.messages.queueAnswer(MsgAnswer::Cancel);
+    const Outcome cancelled = session.set(SettingId::Capcode1Vibrate, "1");
+    QVERIFY(!cancelled.ok);
+    QCOMPARE(f.messages.texts(), QStringList{kVibrateThenBeepQuestion});
+    QVERIFY(!f.child<QCheckBox>("chkCtl_100")->isChecked());
+    QVERIFY(session.set(SettingId::Capcode1Vibrate, "1").ok);
+    QVERIFY(f.child<QCheckBox>("chkCtl_100")->isChecked());
+    QVERIFY(!f.child<QCheckBox>("chkCtl_103")->isChecked());
+
+    QVERIFY(session.set(SettingId::BatterySaving, "1").ok);
+    QVERIFY(f.child<QCheckBox>("chkSave")->isChecked());
+    QVERIFY(session.saveTicked());
+    QCOMPARE(setting(SettingId::BatterySaving).show(form.state()).text, "1");
 }
 
 void TestForm1::writeModeDisablesEditingControls()
