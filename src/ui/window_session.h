@@ -10,7 +10,9 @@ namespace rq517 {
 // interlocks' controls and its message service, with the window's own reload and the
 // battery-saving box. Every setting the settings table sets goes through the same rules
 // as on the command line; the window adds only what its widgets need (the field shown
-// again after a refusal, the focus kept in it).
+// again after a refusal, the focus kept in it). The check boxes follow a set() at once; a
+// text field or list set from code rather than from its control shows the new value after
+// reload().
 class WindowSession : public EditSession {
 public:
     struct Hooks {
