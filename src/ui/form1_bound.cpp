@@ -332,7 +332,7 @@ void Form1::onRangeSelected(int index)
             init_ctl();
         return;
     }
-    const Outcome r = m_session->set(S::Range, QString::number(index));
+    const Outcome r = m_session->set(S::Range, setting(S::Range).entries[index]);
     if (!r.ok)
         m_messages.message(r.message, MsgIcon::Warning);
     init_ctl();

@@ -2,11 +2,10 @@
 
 #include "image/band_defaults.h"
 #include "image/table_file.h"
+#include "settings/edit_session.h"
 #include "ui/form1.h"
 #include "ui/form2.h"
 #include "ui/frm_caculate.h"
-
-#include "settings/edit_session.h"
 
 #include <QCoreApplication>
 #include <QDir>
