@@ -42,9 +42,6 @@ Form1::Form1(PortType portType, MessageService& messages, QWidget* parent)
     buildPages();
     buildSettingControls();
     attachFrequencyEvents();
-    attachCapcodeEvents();
-    attachPhraseEvents();
-    attachMusicEvents();
     attachStatusEvents();
     installAlertRows();
     WindowSession::Hooks hooks;

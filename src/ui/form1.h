@@ -203,19 +203,16 @@ private:
     void showAbout();
     // form1_frequency.cpp
     void attachFrequencyEvents();
-    // form1_capcode.cpp
-    void attachCapcodeEvents();
-    // A field whose every released key stores its whole text: emptied when entered, left
-    // with Enter, and shown from the image again when left or when its entry is refused.
-    void attachEntryField(QLineEdit* field, SettingId id, std::function<void()> reload);
-    // A field's text committed through the session; a refusal is shown and the field shown
-    // again with reload. An empty text does nothing.
-    void commitEntry(SettingId id, const QString& text, const std::function<void()>& reload);
     // form1_alerts.cpp
     void installAlertRows();
     // form1_editors.cpp
-    void attachPhraseEvents();
-    void attachMusicEvents();
+    // A field whose every released key stores its whole text: emptied when entered, left
+    // with Enter, and shown from the image again when left or when its entry is refused.
+    void bindEntryField(QLineEdit* field, SettingId id, SettingKind kind);
+    // A field's text committed; a refusal is shown and the field shown from the image
+    // again.
+    void commitEntry(SettingId id, const QString& text);
+    void showEntry(SettingId id);
     void attachStatusEvents();
     // form1_modes.cpp
     void setEditingControlsEnabled(bool enabled);

@@ -214,6 +214,9 @@ void Form1::buildSettingControls()
         default: {
             QLineEdit* field = makeField(parent, name, spec->maxLength, place.control);
             label = makeLabel(parent, labelName, caption, place.label, labelTip);
+            // The frequency is committed when it is left (attachFrequencyEvents).
+            if (s.layout->kind != SettingKind::Frequency)
+                bindEntryField(field, s.id, s.layout->kind);
             control = field;
             break;
         }

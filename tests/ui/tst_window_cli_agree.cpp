@@ -106,6 +106,8 @@ void TestWindowCliAgree::sameEditsSameFile_data()
     QTest::newRow("phrase call refused") << QList<Edit>{refused("phrase_call", "G")};
     QTest::newRow("phrases") << QList<Edit>{ok("external_phrases", "1"), ok("phrase71", "CALL 110"),
                                             ok("phrase72", "go on"), ok("phrase80", "help 7")};
+    QTest::newRow("phrase emptied")
+        << QList<Edit>{ok("external_phrases", "1"), ok("phrase73", "75"), ok("phrase73", "")};
     QTest::newRow("frequency") << QList<Edit>{ok("frequency", "15012500")};
     QTest::newRow("frequency out of range") << QList<Edit>{refused("frequency", "17500125")};
     QTest::newRow("frequency off the channel step")
@@ -215,6 +217,11 @@ void TestWindowCliAgree::editInWindow(ProgramFixture& f, const Edit& e)
         field->setFocus(Qt::TabFocusReason);
         QCOMPARE(QApplication::focusWidget(), field);
         QTest::keyClicks(field, e.value);
+        // An empty value is a field emptied by the user: a key typed and taken back.
+        if (e.value.isEmpty()) {
+            QTest::keyClick(field, Qt::Key_1);
+            QTest::keyClick(field, Qt::Key_Backspace);
+        }
         // Tab leaves the field, which commits it; the key is let go where the focus went
         // (back into the frequency field after a refusal).
         QTest::keyPress(field, Qt::Key_Tab);
