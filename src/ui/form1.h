@@ -207,7 +207,8 @@ private:
     void installAlertRows();
     // form1_editors.cpp
     // A field whose every released key stores its whole text: emptied when entered, left
-    // with Enter, and shown from the image again when left or when its entry is refused.
+    // with Enter (but for the phrase-call code), and shown from the image again when left
+    // or when its entry is refused.
     void bindEntryField(QLineEdit* field, SettingId id, SettingKind kind);
     // A field's text committed; a refusal is shown and the field shown from the image
     // again.
