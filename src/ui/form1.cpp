@@ -5,14 +5,17 @@
 #include "ui/form1_layout.h"
 #include "ui/tab_back.h"
 #include "ui/twips.h"
+#include "ui/window_session.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -37,15 +40,16 @@ Form1::Form1(PortType portType, MessageService& messages, QWidget* parent)
     buildTabStrip();
     installKeyShortcuts();
     buildPages();
-    buildBoundControls();
+    buildSettingControls();
     attachFrequencyEvents();
-    attachCapcodeEvents();
-    attachPhraseEvents();
-    attachMusicEvents();
     attachStatusEvents();
     installAlertRows();
-    connect(m_cboDefault, &QComboBox::currentIndexChanged, this,
-            [this](int index) { onRangeSelected(index); });
+    WindowSession::Hooks hooks;
+    hooks.reload = [this] { reloadWithRange(); };
+    hooks.saveTicked = [this] { return m_chkSave->isChecked(); };
+    hooks.setSaveTicked = [this](bool ticked) { m_chkSave->setChecked(ticked); };
+    m_session =
+        std::make_unique<WindowSession>(m_state, *m_alertControls, m_messages, std::move(hooks));
 
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName("Timer1");
@@ -66,6 +70,26 @@ Form1::Form1(PortType portType, MessageService& messages, QWidget* parent)
 }
 
 Form1::~Form1() = default;
+
+EditSession& Form1::session()
+{
+    return *m_session;
+}
+
+void Form1::selectRange(int index)
+{
+    m_cboDefault->setCurrentIndex(index);
+}
+
+QString Form1::capcodeText(int n) const
+{
+    return m_txtAddr[size_t(n)]->text();
+}
+
+void Form1::setCapcodeText(int n, const QString& text)
+{
+    m_txtAddr[size_t(n)]->setText(text);
+}
 
 void Form1::load()
 {

@@ -6,6 +6,8 @@
 #include "editor/field_entry.h"
 #include "image/bound_fields.h"
 #include "image/pager_state.h"
+#include "image/setting_layout.h"
+#include "ui/form1_layout.h"
 #include "ui/layout_scaler.h"
 #include "ui/table_folders.h"
 
@@ -29,7 +31,9 @@ class QTimer;
 namespace rq517 {
 
 class AlertControls;
+class EditSession;
 class FieldEvents;
+class WindowSession;
 class TabBack;
 class ValueLabel;
 
@@ -129,6 +133,20 @@ public:
     // Runs the Write command (F4, or the space bar in Write Mode).
     void writeCommand();
 
+    // The edit session over the window's state, its check boxes and its message service:
+    // the settings table's rules for every setting the window changes.
+    EditSession& session();
+    // The control of a setting (a check box, a list or a text field) and its caption label
+    // (none for a check box).
+    QWidget* settingControl(SettingId id) const;
+    QLabel* captionLabel(SettingId id) const;
+    // Selects an entry of the range list; its handler reacts as to the user's choice,
+    // unless ImageLoaded holds the reaction back.
+    void selectRange(int index);
+    // txtAddr(n), capcode n's field, as it shows now.
+    QString capcodeText(int n) const;
+    void setCapcodeText(int n, const QString& text);
+
     PagerState& state() { return m_state; }
     const PagerState& state() const { return m_state; }
     PortType portType() const { return m_portType; }
@@ -142,7 +160,6 @@ public:
     QString currentTablePath() const { return m_currentTablePath; }
     void setCurrentTablePath(const QString& path) { m_currentTablePath = path; }
     int increaseStep() const { return m_increaseStep; }
-    void setIncreaseStep(int step) { m_increaseStep = step; }
     // The bound controls in table order, each with its field.
     struct BoundControl {
         QWidget* control;
@@ -156,6 +173,12 @@ public:
 
 signals:
     void modeChanged(rq517::EditMode mode);
+    // "1st Capcode Auto Increase" (slot 0) or "2rd Capcode Auto Increase" (slot 1) changed.
+    void autoIncreaseChanged(int slot, bool on);
+    // The capcode increase step list chose 1 or 8.
+    void increaseStepChanged(int step);
+    // "Calculate..." was pressed.
+    void calculatorRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -166,36 +189,38 @@ private:
     void buildTabStrip();
     void buildPages();
     void buildCodePage(QWidget* page);
-    void buildAlertPage(QWidget* page);
-    void buildMusicPage(QWidget* page);
+    void buildAlertPage();
+    void buildMusicPage();
     // form1_bound.cpp
-    void buildBoundControls();
+    void buildSettingControls();
     void onCheckClicked(QCheckBox* box, const BoundField& field);
+    void onListSelected(SettingId id, int index);
     void onRangeSelected(int index);
+    // The session's reload: the range list follows the image, then init_ctl.
+    void reloadWithRange();
     // form1_menus.cpp
     void buildMenus();
     void showAbout();
     // form1_frequency.cpp
     void attachFrequencyEvents();
-    // form1_capcode.cpp
-    void attachCapcodeEvents();
-    // A field whose every released key stores its whole text: emptied when entered, left
-    // with Enter, and shown from the image again when left or when its entry is refused.
-    void attachEntryField(QLineEdit* field,
-                          std::function<EntryResult(PagerImage&, const QString&)> store,
-                          std::function<void()> reload);
     // form1_alerts.cpp
     void installAlertRows();
     // form1_editors.cpp
-    void attachPhraseEvents();
-    void attachMusicEvents();
+    // A field whose every released key stores its whole text: emptied when entered, left
+    // with Enter (but for the phrase-call code), and shown from the image again when left
+    // or when its entry is refused.
+    void bindEntryField(QLineEdit* field, SettingId id, SettingKind kind);
+    // A field's text committed; a refusal is shown and the field shown from the image
+    // again.
+    void commitEntry(SettingId id, const QString& text);
+    void showEntry(SettingId id);
     void attachStatusEvents();
     // form1_modes.cpp
     void setEditingControlsEnabled(bool enabled);
     void installKeyShortcuts();
     void onModeOption(EditMode mode, bool selected);
 
-    QGroupBox* frame(std::string_view caption) const;
+    QGroupBox* frame(layout::Frame id) const;
     void orderFocusChain();
 
     PortType m_portType;
@@ -215,6 +240,7 @@ private:
     int m_activeTab = 0;
     EditMode m_mode = EditMode::Modify;
     bool m_loaded = false;
+    bool m_reloading = false;
 
     TabBack* m_picTabBack = nullptr;
     std::array<QPushButton*, 3> m_tabButtons{};
@@ -245,10 +271,13 @@ private:
     QLineEdit* m_txtControl = nullptr;
     QComboBox* m_cboBaud = nullptr;
     std::unique_ptr<AlertControls> m_alertControls;
+    std::unique_ptr<WindowSession> m_session;
     QComboBox* m_cboIncrease = nullptr;
 
     std::vector<BoundControl> m_bound;
-    std::vector<std::pair<QString, QGroupBox*>> m_frames;
+    std::array<QWidget*, SettingCount> m_settingControls{};
+    std::array<QLabel*, SettingCount> m_captionLabels{};
+    std::array<QGroupBox*, layout::FrameCount> m_frames{};
 };
 
 } // namespace rq517

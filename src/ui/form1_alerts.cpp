@@ -90,8 +90,7 @@ void Form1::installAlertRows()
     }
     for (int p = 0; p < PhraseCount; ++p) {
         controls->phraseWidgets[size_t(p)] = m_txtPhrase[size_t(p)];
-        controls->phraseWidgets[size_t(PhraseCount + p)] =
-            findChild<QLabel*>(QString("lblPhrase_%1").arg(p));
+        controls->phraseWidgets[size_t(PhraseCount + p)] = captionLabel(SettingId::Phrase71 + p);
     }
     controls->musicLen = m_txtMusicLen;
     controls->musicType = m_cboMusicType;

@@ -1,6 +1,8 @@
-// The phrase fields, the music types and times, the timers, battery saving, the password,
-// the phrase-call code and the baud rate: each event goes to its editor, and a refusal is
-// shown and undone by reading the field back from the image.
+// The events of the text fields whose every released key stores the whole text (the
+// capcodes, the password, the phrase-call code, the phrases, the music times), battery
+// saving, and the readers that show those fields from the image. A committed text goes
+// through the edit session (a phrase, whose typed keys are the window's own, to its
+// editor); a refusal is shown and undone by showing the field from the image again.
 
 #include "editor/baud_rate.h"
 #include "editor/music.h"
@@ -10,6 +12,7 @@
 #include "editor/timers.h"
 #include "ui/field_events.h"
 #include "ui/form1.h"
+#include "ui/window_session.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,48 +21,79 @@
 
 namespace rq517 {
 
-void Form1::attachPhraseEvents()
+namespace {
+
+using S = SettingId;
+
+bool isPhrase(SettingId id)
 {
-    for (int p = 0; p < PhraseCount; ++p) {
-        QLineEdit* field = m_txtPhrase[size_t(p)];
-        FieldEvents::Handlers h;
-        h.focusIn = [field] { field->clear(); };
+    return id >= S::Phrase71 && id <= S::Phrase80;
+}
+
+bool isCapcode(SettingId id)
+{
+    return id == S::Capcode1 || id == S::Capcode2 || id == S::Capcode3 || id == S::Capcode4;
+}
+
+} // namespace
+
+void Form1::bindEntryField(QLineEdit* field, SettingId id, SettingKind kind)
+{
+    FieldEvents::Handlers h;
+    h.focusIn = [field] { field->clear(); };
+    // Enter leaves the field, except the phrase-call code's, where it is not special.
+    if (kind != SettingKind::HexNumber) {
         h.keyPress = [this](QKeyEvent* e) {
             if (!FieldEvents::isEnter(e))
                 return false;
             focusTabBack();
             return true;
         };
-        h.mapKey = mapPhraseKey;
-        h.keyRelease = [this, field, p](QKeyEvent*) {
-            const EntryResult r = phraseKeyRelease(m_state.image, p, field->text());
-            if (!r.isRefused())
-                return;
-            m_messages.message(r.message, MsgIcon::Warning);
-            read_phrase();
-        };
-        h.focusOut = [this] { read_phrase(); };
-        FieldEvents::attach(field, h);
     }
+    // Letters arrive as the pager shows them: hexadecimal digits in upper case, phrase
+    // characters as the character table has them.
+    if (kind == SettingKind::HexNumber)
+        h.mapKey = mapPhraseCallKey;
+    else if (kind == SettingKind::Phrase)
+        h.mapKey = mapPhraseKey;
+    h.keyRelease = [this, field, id](QKeyEvent*) { commitEntry(id, field->text()); };
+    // The focus stays in the field after a refusal; leaving it shows the stored value.
+    h.focusOut = [this, id] { showEntry(id); };
+    FieldEvents::attach(field, h);
 }
 
-void Form1::attachMusicEvents()
+void Form1::commitEntry(SettingId id, const QString& text)
 {
-    for (int i = 0; i < MusicTypeCombos; ++i) {
-        // Also runs when code selects an entry (read_MusicType, the "Tone 1" lock), which
-        // stores the same code again; no selection stores nothing.
-        connect(m_cboMusicType[size_t(i)], &QComboBox::currentIndexChanged, this,
-                [this, i](int entry) { storeMusicType(m_state.image, i, entry); });
+    QString refusal;
+    if (isPhrase(id)) {
+        // Emptied, a phrase is stored blank.
+        const EntryResult r = phraseKeyRelease(m_state.image, int(id) - int(S::Phrase71), text);
+        refusal = r.isRefused() ? r.message : QString();
+    } else {
+        // Emptied, any other field keeps the stored value.
+        if (text.isEmpty())
+            return;
+        const Outcome r = m_session->set(id, text);
+        refusal = r.ok ? QString() : r.message;
     }
-    for (int i = 0; i < MusicLenFields; ++i) {
-        // The focus stays in the field after a refusal; it shows the stored time again.
-        attachEntryField(
-            m_txtMusicLen[size_t(i)],
-            [i](PagerImage& image, const QString& text) {
-                return musicLenKeyRelease(image, i, text);
-            },
-            [this] { read_MusicLen(); });
-    }
+    if (refusal.isEmpty())
+        return;
+    m_messages.message(refusal, MsgIcon::Warning);
+    showEntry(id);
+}
+
+void Form1::showEntry(SettingId id)
+{
+    if (isPhrase(id))
+        read_phrase();
+    else if (isCapcode(id))
+        read_capcode();
+    else if (id == S::Password)
+        read_pass();
+    else if (id == S::PhraseCall)
+        READ_CONTROL();
+    else
+        read_MusicLen();
 }
 
 void Form1::read_pass()
@@ -83,30 +117,9 @@ void Form1::attachStatusEvents()
     m_readers.read_baud = [this] { read_baud(); };
     m_readers.READ_CONTROL = [this] { READ_CONTROL(); };
 
-    connect(m_cboORC, &QComboBox::currentIndexChanged, this,
-            [this](int entry) { storeOrc(m_state.image, entry); });
-    connect(m_cboSLC, &QComboBox::currentIndexChanged, this,
-            [this](int entry) { storeSlc(m_state.image, entry); });
+    // Battery saving's click stores the byte; the session ticks the box to set it.
     connect(m_chkSave, &QCheckBox::toggled, this,
             [this](bool checked) { storeSave(m_state.image, checked); });
-    connect(m_cboBaud, &QComboBox::currentIndexChanged, this,
-            [this](int index) { storeBaud(m_state.image, index); });
-
-    attachEntryField(m_txtPass, passKeyRelease, [this] { read_pass(); });
-
-    // Hexadecimal digits arrive in upper case; Enter is not special here.
-    FieldEvents::Handlers code;
-    code.focusIn = [this] { m_txtControl->clear(); };
-    code.mapKey = mapPhraseCallKey;
-    code.keyRelease = [this](QKeyEvent*) {
-        const EntryResult r = phraseCallKeyRelease(m_state.image, m_txtControl->text());
-        if (!r.isRefused())
-            return;
-        m_messages.message(r.message, MsgIcon::Warning);
-        READ_CONTROL();
-    };
-    code.focusOut = [this] { READ_CONTROL(); };
-    FieldEvents::attach(m_txtControl, code);
 }
 
 } // namespace rq517

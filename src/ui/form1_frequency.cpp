@@ -4,6 +4,7 @@
 #include "ui/field_events.h"
 #include "ui/form1.h"
 #include "ui/value_label.h"
+#include "ui/window_session.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -31,12 +32,19 @@ void Form1::read_pll()
 
 void Form1::commitFrequency()
 {
-    const FreqCommitResult result = commit_frequency(m_state, m_txtFreq->text());
-    if (result.status == FreqCommit::Empty || result.status == FreqCommit::Accepted) {
+    const QString text = m_txtFreq->text();
+    // An empty field keeps the stored frequency.
+    const Outcome result =
+        text.isEmpty() ? Outcome::done() : m_session->set(SettingId::Frequency, text);
+    if (result.ok) {
+        if (text.isEmpty())
+            m_state.FreqRefused = false;
         // The field shows what the stored words give, not what was typed.
         read_freq();
         return;
     }
+    // The next command is dropped once, whatever refused the text.
+    m_state.FreqRefused = true;
     // Back into the field, whose focus entry empties it for a new try. The message box may
     // leave the window inactive, so the focus may come back only with its activation: that
     // too must empty the field, or the refused text is committed (and refused) again by

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image/bound_fields.h"
+#include "image/setting_layout.h"
 
 #include <QRect>
 #include <array>
@@ -27,6 +27,19 @@ constexpr int rowTop(int row, int first = 360)
     return first + 450 * row;
 }
 
+// The frames of the three pages.
+enum class Frame { Frequency, AutoIncrease, Capcode, Alerts, Others, Status, Phrase, Music };
+constexpr int FrameCount = 8;
+struct FrameSpec {
+    Frame id;
+    int page;
+    std::string_view objectName;
+    std::string_view caption;
+    QRect rect;
+};
+// In the order they are built, page by page.
+extern const std::array<FrameSpec, FrameCount> Frames;
+
 // The rows of the frame "Music and Tone": "Power On:", "Battery  Low:", "Capcode #1:" to
 // "Capcode #4:"; each has a line of check boxes and a line with its music type and time.
 constexpr std::array<std::string_view, 6> MusicRows = {
@@ -41,12 +54,14 @@ constexpr int musicRowSecondLine(int r)
     return musicRowTop(r) + 360;
 }
 
-// A bound control's place in its frame, and its caption label's place for a combo box
-// (empty for a check box, which carries its own caption).
-struct Placement {
+// A setting's control in its frame, and its caption label's place (empty for a check box,
+// which carries its own caption).
+struct ControlPlace {
+    Frame frame;
     QRect control;
     QRect label;
 };
-Placement boundPlacement(const BoundField& field);
+// Indexed by setting id.
+const ControlPlace& controlPlace(SettingId id);
 
 } // namespace rq517::layout

@@ -1,9 +1,5 @@
-// The controls of the three pages and the tab strip, built from data.
+// The three pages, their frames and the tab strip, built from data.
 
-#include "editor/baud_rate.h"
-#include "editor/phrase.h"
-#include "editor/timers.h"
-#include "image/band_defaults.h"
 #include "ui/controls.h"
 #include "ui/form1.h"
 #include "ui/form1_layout.h"
@@ -26,7 +22,10 @@ namespace rq517 {
 
 namespace {
 
-constexpr const char* Ordinals[] = {"1st", "2nd", "3rd", "4th"};
+QString text(std::string_view s)
+{
+    return QString::fromLatin1(s.data(), qsizetype(s.size()));
+}
 
 // A whole palette for one of the window's own surfaces, so that the design's colours hold
 // under any system palette. Every group is derived from the surface colour, the disabled one
@@ -142,9 +141,12 @@ void Form1::buildPages()
         setPaletteColors(page, LightGrey, Qt::black);
         m_pages[size_t(p)] = page;
     }
+    for (const layout::FrameSpec& f : layout::Frames)
+        m_frames[size_t(f.id)] =
+            makeFrame(m_pages[size_t(f.page)], text(f.objectName), text(f.caption), f.rect);
     buildCodePage(m_pages[0]);
-    buildAlertPage(m_pages[1]);
-    buildMusicPage(m_pages[2]);
+    buildAlertPage();
+    buildMusicPage();
 
     m_lblMsg = makeLabel(m_picTabBack, "lblMsg", "Message:", layout::StatusLine);
     m_lblMsg->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -154,64 +156,40 @@ void Form1::buildPages()
     setPaletteColors(m_lblMsg, LightGrey, Qt::black);
 }
 
+// The settings' own controls come from the settings table (buildSettingControls); the
+// pages hold what is around them.
 void Form1::buildCodePage(QWidget* page)
 {
     using layout::rowTop;
     const int h = layout::RowHeight;
 
-    QGroupBox* freq = makeFrame(page, "fraFrequency", "Frequency", QRect(90, 90, 4680, 2250));
-    m_frames.push_back({"Frequency", freq});
-    QLabel* range =
-        makeLabel(freq, "lblRange", "Range Of Frequency", QRect(150, rowTop(0), 2550, h),
-                  "You can select the range of frequency and all settings will load "
-                  "default value");
-    QStringList ranges;
-    for (const FrequencyRange& fr : frequencyRanges())
-        ranges << fr.entryText;
-    m_cboDefault = makeCombo(freq, "cboDefault", ranges, QRect(2730, rowTop(0), 1800, h));
-    setCaption(range, m_cboDefault);
+    makeLabel(frame(layout::Frame::Frequency), "lblHz", "0Hz", QRect(3990, rowTop(1), 540, h));
 
-    QLabel* freqLabel =
-        makeLabel(freq, "lblFreq", "Frequency Of Pager", QRect(150, rowTop(1), 2550, h),
-                  "The frequency on which the pager operates");
-    m_txtFreq = makeField(freq, "txtFreq", 8, QRect(2730, rowTop(1), 1200, h));
-    m_txtFreq->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setCaption(freqLabel, m_txtFreq);
-    makeLabel(freq, "lblHz", "0Hz", QRect(3990, rowTop(1), 540, h));
-
-    QLabel* baud =
-        makeLabel(freq, "lblBaud", "POCSAG Signal Baud Rate", QRect(150, rowTop(2), 2550, h));
-    m_cboBaud = makeCombo(freq, "cboBaud", baudEntries(), QRect(2730, rowTop(2), 1800, h));
-    setCaption(baud, m_cboBaud);
-
-    QGroupBox* autoInc =
-        makeFrame(page, "fraAuto", "Auto Increase After Write", QRect(4860, 90, 4395, 2250));
-    m_frames.push_back({"Auto Increase After Write", autoInc});
-    auto* optAuto1 =
-        makeCheck(autoInc, "optAuto1", "1st Capcode Auto Increase", QRect(150, 540, 3060, h),
-                  "1st capcode always increments by one after writed");
-    m_cboIncrease = makeCombo(autoInc, "cboIncrease", {"1", "8"}, QRect(3270, 540, 960, h));
-    m_cboIncrease->setAccessibleName("Capcode increase step");
-    makeCheck(autoInc, "optAuto2", "2rd Capcode Auto Increase", QRect(150, 1260, 3060, h),
-              "2nd capcode always increments by one after writed");
-    Q_UNUSED(optAuto1);
-
-    QGroupBox* capcode =
-        makeFrame(page, "fraCapcode", "Capcode(Address)", QRect(90, 2460, 9165, 2250));
-    m_frames.push_back({"Capcode(Address)", capcode});
-    for (int n = 0; n < 4; ++n) {
-        const QString ordinal = Ordinals[n];
-        QLabel* l =
-            makeLabel(capcode, QString("lblAddr_%1").arg(n), ordinal + " Decimal Address",
-                      QRect(150, rowTop(n), 2250, h),
-                      "Please input " + ordinal + " Capcode( 7 Dec digits between 8 and 2097151 )");
-        m_txtAddr[size_t(n)] =
-            makeField(capcode, QString("txtAddr_%1").arg(n), 7, QRect(2460, rowTop(n), 1140, h));
-        setCaption(l, m_txtAddr[size_t(n)]);
+    QGroupBox* autoInc = frame(layout::Frame::AutoIncrease);
+    for (int slot = 0; slot < 2; ++slot) {
+        static constexpr const char* Names[] = {"optAuto1", "optAuto2"};
+        static constexpr const char* Captions[] = {"1st Capcode Auto Increase",
+                                                   "2rd Capcode Auto Increase"};
+        static constexpr const char* Tips[] = {"1st capcode always increments by one after writed",
+                                               "2nd capcode always increments by one after writed"};
+        QCheckBox* box = makeCheck(autoInc, Names[slot], Captions[slot],
+                                   QRect(150, slot == 0 ? 540 : 1260, 3060, h), Tips[slot]);
+        connect(box, &QCheckBox::toggled, this,
+                [this, slot](bool on) { emit autoIncreaseChanged(slot, on); });
+        if (slot == 0) {
+            m_cboIncrease = makeCombo(autoInc, "cboIncrease", {"1", "8"}, QRect(3270, 540, 960, h));
+            m_cboIncrease->setAccessibleName("Capcode increase step");
+        }
     }
-    auto* calculate = new QPushButton("Calculate...", capcode);
+    connect(m_cboIncrease, &QComboBox::currentIndexChanged, this, [this](int index) {
+        m_increaseStep = index == 0 ? 1 : 8;
+        emit increaseStepChanged(m_increaseStep);
+    });
+
+    auto* calculate = new QPushButton("Calculate...", frame(layout::Frame::Capcode));
     calculate->setObjectName("Command1");
     calculate->setGeometry(twipsRect(7050, rowTop(0), 1860, 450));
+    connect(calculate, &QPushButton::clicked, this, &Form1::calculatorRequested);
 
     // The PLL and channel strips at the bottom of the page.
     auto* pll = new QFrame(page);
@@ -247,107 +225,39 @@ void Form1::buildCodePage(QWidget* page)
     m_lblCHANNEL = makeValueLabel(channel, "lblCHANNEL", "Channel:", QRect(1050, 45, 1350, h));
 }
 
-void Form1::buildAlertPage(QWidget* page)
+void Form1::buildAlertPage()
 {
-    using layout::rowTop;
     const int h = layout::RowHeight;
-
-    QGroupBox* alerts = makeFrame(page, "fraAlerts", "Alerts", QRect(90, 90, 4500, 1290));
-    m_frames.push_back({"Alerts", alerts});
-    QLabel* orc =
-        makeLabel(alerts, "lblORC", kOrcLabel, QRect(120, rowTop(0), 2400, h), kOrcToolTip);
-    m_cboORC = makeCombo(alerts, "cboORC", orcEntries(), QRect(2580, rowTop(0), 1770, h));
-    setCaption(orc, m_cboORC);
-
-    QGroupBox* others = makeFrame(page, "fraOthers", "Otehrs", QRect(90, 1470, 4500, 1290));
-    m_frames.push_back({"Otehrs", others});
-    m_chkSave =
-        makeCheck(others, "chkSave", kSaveCaption, QRect(150, rowTop(1), 4200, h), kSaveToolTip);
-
-    QGroupBox* status = makeFrame(page, "fraStatus", "Status", QRect(4680, 90, 4575, 3210));
-    m_frames.push_back({"Status", status});
+    QGroupBox* status = frame(layout::Frame::Status);
     makeLabel(status, "lblDisplayMode", "Display Message Mode", QRect(120, 330, 2490, h),
               "When received message it can display on counter mode or direct show mode");
     makeLabel(status, "lblDirect", "Direct", QRect(2640, 330, 1770, h));
-    QLabel* slc = makeLabel(status, "lblSLC", kSlcLabel, QRect(120, 720, 2490, h), kSlcToolTip);
-    m_cboSLC = makeCombo(status, "cboSLC", slcEntries(), QRect(2640, 720, 1770, h));
-    setCaption(slc, m_cboSLC);
-    QLabel* control =
-        makeLabel(status, "lblControl", "Code Of Phrase Called", QRect(120, 1110, 2490, h),
-                  "Code of phrase called and code=00 represent disable");
-    m_txtControl = makeField(status, "txtControl_0", 2, QRect(2640, 1110, 600, h));
-    setCaption(control, m_txtControl);
-    QLabel* pass = makeLabel(status, "lblPass", "Password Code Of Pager( 4 Dec Digit )",
-                             QRect(120, 1500, 2850, 480),
-                             "The password may or may not be required for writed or manual "
-                             "writed");
-    pass->setWordWrap(true);
-    m_txtPass = makeField(status, "txtPass", 4, QRect(3060, 1575, 840, h));
-    setCaption(pass, m_txtPass);
-
-    QGroupBox* phrase = makeFrame(page, "fraPhrase", "Phrase", QRect(90, 3390, 9165, 2280));
-    m_frames.push_back({"Phrase", phrase});
-    // Row 1 starts with "External Phrase Enable", so the phrases fill the cells after it.
-    for (int p = 0; p < PhraseCount; ++p) {
-        const int cell = p + 1;
-        const int row = cell / 3;
-        const int col = cell % 3;
-        const int left = 120 + 3000 * col;
-        QLabel* l = makeLabel(phrase, QString("lblPhrase_%1").arg(p), phraseLabel(p),
-                              QRect(left, rowTop(row), 1050, h));
-        m_txtPhrase[size_t(p)] = makeField(phrase, QString("txtPhrase_%1").arg(p), PhraseLength,
-                                           QRect(left + 1080, rowTop(row), 1770, h));
-        setCaption(l, m_txtPhrase[size_t(p)]);
-    }
 }
 
-void Form1::buildMusicPage(QWidget* page)
+void Form1::buildMusicPage()
 {
     const int h = layout::RowHeight;
-    QGroupBox* music = makeFrame(page, "fraMusic", "Music and Tone", QRect(90, 90, 9165, 5580));
-    m_frames.push_back({"Music and Tone", music});
+    QGroupBox* music = frame(layout::Frame::Music);
 
     QLabel* flash = makeLabel(music, "lblFlashLength", "Flash Length:", QRect(120, 360, 1500, h));
     QPalette purple = flash->palette();
     purple.setColor(QPalette::WindowText, QColor(128, 0, 128));
     flash->setPalette(purple);
-    QLabel* powerOn = makeLabel(music, "lblFlashPowerOn", "Power On", QRect(1680, 360, 900, h));
-    m_txtMusicLen[1] = makeField(music, "txtMusicLen_1", 2, QRect(2610, 360, 450, h));
-    setCaption(powerOn, m_txtMusicLen[1]);
-    m_txtMusicLen[1]->setAccessibleName("Flash Length: Power On");
     makeLabel(music, "lblSecond_1", "Second", QRect(3120, 360, 750, h));
-    QLabel* alert =
-        makeLabel(music, "lblFlashAlert", "Alert and Battery Low", QRect(3960, 360, 2340, h));
-    m_txtMusicLen[0] = makeField(music, "txtMusicLen_0", 2, QRect(6330, 360, 450, h));
-    setCaption(alert, m_txtMusicLen[0]);
-    m_txtMusicLen[0]->setAccessibleName("Flash Length: Alert and Battery Low");
     makeLabel(music, "lblSecond_0", "Second", QRect(6840, 360, 750, h));
 
     for (int r = 0; r < int(layout::MusicRows.size()); ++r) {
-        const QString row = QString::fromLatin1(layout::MusicRows[size_t(r)].data(),
-                                                qsizetype(layout::MusicRows[size_t(r)].size()));
         auto* line = new QFrame(music);
         line->setObjectName(QString("Line_%1").arg(r));
         line->setFrameShape(QFrame::HLine);
         line->setFrameShadow(QFrame::Sunken);
         line->setGeometry(twipsRect(120, layout::musicRowTop(r) - 90, 8925, 30));
-        makeLabel(music, QString("lblRow_%1").arg(r), row,
+        makeLabel(music, QString("lblRow_%1").arg(r), text(layout::MusicRows[size_t(r)]),
                   QRect(120, layout::musicRowTop(r), 1440, h));
-
-        // Music type combos are bound fields and come from the table; the time fields are
-        // made here, txtMusicLen(2) to (7) for the rows in order.
+        // After each row's music time field, txtMusicLen(2) to (7).
         const int i = r + 2;
-        const int second = layout::musicRowSecondLine(r);
-        QLabel* time = makeLabel(music, QString("lblMusicTime_%1").arg(i), "Music Time",
-                                 QRect(4560, second, 1170, h));
-        m_txtMusicLen[size_t(i)] =
-            makeField(music, QString("txtMusicLen_%1").arg(i), 3, QRect(5760, second, 540, h));
-        setCaption(time, m_txtMusicLen[size_t(i)]);
-        m_txtMusicLen[size_t(i)]->setAccessibleName(row + " Music Time");
-        time->setAccessibleName(row + " Music Time");
-        // The rows of capcodes 2 to 4 open disabled, like the rest of those rows.
-        m_txtMusicLen[size_t(i)]->setEnabled(r < 3);
-        makeLabel(music, QString("lblSecond_%1").arg(i), "Second", QRect(6360, second, 750, h));
+        makeLabel(music, QString("lblSecond_%1").arg(i), "Second",
+                  QRect(6360, layout::musicRowSecondLine(r), 750, h));
     }
 }
 

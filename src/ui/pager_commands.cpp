@@ -2,17 +2,14 @@
 
 #include "image/band_defaults.h"
 #include "image/table_file.h"
+#include "settings/edit_session.h"
 #include "ui/form1.h"
 #include "ui/form2.h"
 #include "ui/frm_caculate.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QPushButton>
 
 namespace rq517 {
 
@@ -34,19 +31,13 @@ void PagerCommands::attach()
     c.openDefaultTable = [this](const QString& path) { openDefaultTable(path); };
     m_form.setCommands(std::move(c));
 
-    if (auto* opt1 = m_form.findChild<QCheckBox*>("optAuto1"))
-        connect(opt1, &QCheckBox::toggled, this, [this](bool on) { m_series.AutoIncrease1 = on; });
-    if (auto* opt2 = m_form.findChild<QCheckBox*>("optAuto2"))
-        connect(opt2, &QCheckBox::toggled, this, [this](bool on) { m_series.AutoIncrease2 = on; });
-    if (auto* cbo = m_form.findChild<QComboBox*>("cboIncrease")) {
-        connect(cbo, &QComboBox::currentIndexChanged, this, [this](int index) {
-            m_series.IncreaseStep = index == 0 ? 1 : 8;
-            m_form.setIncreaseStep(m_series.IncreaseStep);
-        });
-        m_series.IncreaseStep = cbo->currentIndex() <= 0 ? 1 : 8;
-    }
-    if (auto* calc = m_form.findChild<QPushButton*>("Command1"))
-        connect(calc, &QPushButton::clicked, this, &PagerCommands::showCalculator);
+    connect(&m_form, &Form1::autoIncreaseChanged, this, [this](int slot, bool on) {
+        (slot == 0 ? m_series.AutoIncrease1 : m_series.AutoIncrease2) = on;
+    });
+    connect(&m_form, &Form1::increaseStepChanged, this,
+            [this](int step) { m_series.IncreaseStep = step; });
+    m_series.IncreaseStep = m_form.increaseStep();
+    connect(&m_form, &Form1::calculatorRequested, this, &PagerCommands::showCalculator);
 }
 
 void PagerCommands::runCommand(int kind)
@@ -61,18 +52,11 @@ void PagerCommands::runCommand(int kind)
     } else {
         Form2::Hooks hooks;
         hooks.isModifyMode = [this] { return m_form.mode() == EditMode::Modify; };
-        hooks.selectRange = [this](int index) {
-            if (auto* cbo = m_form.findChild<QComboBox*>("cboDefault"))
-                cbo->setCurrentIndex(index);
-        };
+        hooks.selectRange = [this](int index) { m_form.selectRange(index); };
         hooks.init_ctl = [this] { m_form.init_ctl(); };
-        hooks.capcodeText = [this](int n) {
-            auto* e = m_form.findChild<QLineEdit*>(QString("txtAddr_%1").arg(n));
-            return e ? e->text() : QString();
-        };
+        hooks.capcodeText = [this](int n) { return m_form.capcodeText(n); };
         hooks.setCapcodeText = [this](int n, const QString& text) {
-            if (auto* e = m_form.findChild<QLineEdit*>(QString("txtAddr_%1").arg(n)))
-                e->setText(text);
+            m_form.setCapcodeText(n, text);
         };
         Form2 dialog(m_programmer, state, m_series, m_messages, std::move(hooks), &m_form);
         connect(&dialog, &Form2::seriesOpened, &dialog, [this, &dialog] {
@@ -125,15 +109,9 @@ bool PagerCommands::loadTable(const QString& path)
         m_messages.message("This file can not be opened!\n" + path + "\n" + why, MsgIcon::Warning);
         return false;
     }
-    PagerState& state = m_form.state();
-    // Image, range and multiplier as the file and its own frequency bytes give them.
-    applyTableContent(state, *content);
-    // The list follows with its reaction held back, so that the range's default frequency
-    // never replaces the file's.
-    state.ImageLoaded = true;
-    if (auto* cboDefault = m_form.findChild<QComboBox*>("cboDefault"))
-        cboDefault->setCurrentIndex(state.rangeIndex);
-    m_form.init_ctl();
+    // Image, range and multiplier as the file and its own frequency bytes give them, then
+    // the controls (the range list with its reaction held back).
+    m_form.session().load(*content);
     return true;
 }
 
@@ -192,15 +170,15 @@ void PagerCommands::saveAs()
     const QString path = tablePath(true);
     if (path.isEmpty())
         return;
-    const PagerState& state = m_form.state();
     QString why;
     // The user's data folder is made when default.tbl is first saved there.
     const TableFolders& folders = m_form.tableFolders();
     if (folders.usesUserFolder() && path == folders.defaultTablePath() &&
         !QDir().mkpath(folders.userDataFolder))
         why = QStringLiteral("The folder %1 can not be made.").arg(folders.userDataFolder);
-    const quint8 range = quint8(state.rangeIndex < 0 ? 0 : state.rangeIndex);
-    if (!why.isEmpty() || !writeTableFile(path, state.image, range, state.PllMultiplier, &why)) {
+    const TableContent content = m_form.session().tableContent();
+    if (!why.isEmpty() || !writeTableFile(path, content.image, content.rangeIndex.value_or(0),
+                                          content.PllMultiplier.value_or(1), &why)) {
         // A save that failed must never look like one that worked.
         m_messages.message("This file can not be saved!\n" + path + "\n" + why, MsgIcon::Warning);
         return;
@@ -236,14 +214,9 @@ void PagerCommands::showCalculator()
 {
     // Like every command, first let a field being edited check and store its entry.
     m_form.focusTabBack();
-    auto* addr0 = m_form.findChild<QLineEdit*>("txtAddr_0");
     FrmCaculate calc(
-        m_form.state().image, m_series.IncreaseStep, addr0 ? addr0->text() : QString(), m_messages,
-        [addr0](const QString& text) {
-            if (addr0)
-                addr0->setText(text);
-        },
-        &m_form);
+        m_form.state().image, m_series.IncreaseStep, m_form.capcodeText(0), m_messages,
+        [this](const QString& text) { m_form.setCapcodeText(0, text); }, &m_form);
     calc.exec();
 }
 

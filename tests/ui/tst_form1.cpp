@@ -1,8 +1,10 @@
 // The main window: start-up, range list, reload, bound controls, modes, tabs, menus, status
 // line and what a screen reader is told.
 
+#include "editor/alert_rows.h"
 #include "editor/capcode.h"
 #include "image/band_defaults.h"
+#include "settings/settings_table.h"
 #include "ui/about_box.h"
 #include "ui/qt_messages.h"
 #include "window_fixture.h"
@@ -12,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -85,6 +88,8 @@ private slots:
     void boundControlWritesItsField();
     void listWithoutSelectionWritesNothing();
     void replacedCheckHandlerRunsInsteadOfGenericWrite();
+    void everySettingHasItsControl();
+    void sessionEditsThroughTheWidgets();
 
     void writeModeDisablesEditingControls();
     void spaceBar_data();
@@ -481,6 +486,87 @@ void TestForm1::replacedCheckHandlerRunsInsteadOfGenericWrite()
     f.child<QCheckBox>("chkCtl_4")->click();
     QCOMPARE(calls, QStringList{"chkCtl_4"});
     QCOMPARE(int(form.state().image[0x20]), 0xFD);
+}
+
+void TestForm1::everySettingHasItsControl()
+{
+    WindowFixture f;
+    Form1& form = f.start();
+    QList<QWidget*> seen;
+    for (const Setting& s : settingsTable()) {
+        const QString what = s.name;
+        QWidget* control = form.settingControl(s.id);
+        QVERIFY2(control && !seen.contains(control), qPrintable(what));
+        seen << control;
+        // A caption "Row: Text" stands in its row, showing Text.
+        const QString shown = s.caption.section(": ", -1);
+        QLabel* label = form.captionLabel(s.id);
+        switch (s.layout->kind) {
+        case SettingKind::Check:
+            QVERIFY2(qobject_cast<QCheckBox*>(control), qPrintable(what));
+            QCOMPARE(qobject_cast<QCheckBox*>(control)->text(), shown);
+            QVERIFY(!label);
+            break;
+        case SettingKind::List:
+        case SettingKind::Range: {
+            auto* combo = qobject_cast<QComboBox*>(control);
+            QVERIFY2(combo, qPrintable(what));
+            QStringList entries;
+            for (int i = 0; i < combo->count(); ++i)
+                entries << combo->itemText(i);
+            QCOMPARE(entries, s.entries);
+            break;
+        }
+        default:
+            QVERIFY2(qobject_cast<QLineEdit*>(control), qPrintable(what));
+            break;
+        }
+        if (s.layout->kind != SettingKind::Check) {
+            QVERIFY2(label, qPrintable(what));
+            QCOMPARE(label->text(), shown);
+            QCOMPARE(label->buddy(), control);
+        }
+    }
+    // In each frame no control or caption covers another one.
+    for (QGroupBox* frame : form.findChildren<QGroupBox*>()) {
+        QList<QWidget*> placed;
+        for (const Setting& s : settingsTable()) {
+            for (QWidget* w :
+                 {form.settingControl(s.id), static_cast<QWidget*>(form.captionLabel(s.id))})
+                if (w && w->parentWidget() == frame)
+                    placed << w;
+        }
+        for (qsizetype i = 0; i < placed.size(); ++i) {
+            QVERIFY2(frame->rect().contains(placed[i]->geometry()),
+                     qPrintable(placed[i]->objectName()));
+            for (qsizetype j = i + 1; j < placed.size(); ++j)
+                QVERIFY2(!placed[i]->geometry().intersects(placed[j]->geometry()),
+                         qPrintable(placed[i]->objectName() + " and " + placed[j]->objectName()));
+        }
+    }
+}
+
+void TestForm1::sessionEditsThroughTheWidgets()
+{
+    // The window's session has the window's check boxes and boxes: a setting set through it
+    // ticks the box, runs its interlocks and asks through the window's message service.
+    WindowFixture f;
+    Form1& form = f.start();
+    EditSession& session = form.session();
+    QVERIFY(session.set(SettingId::Capcode1VibrateThenBeep, "1").ok);
+    f.messages.queueAnswer(MsgAnswer::Cancel);
+    const Outcome cancelled = session.set(SettingId::Capcode1Vibrate, "1");
+    QVERIFY(!cancelled.ok);
+    QCOMPARE(f.messages.texts(), QStringList{kVibrateThenBeepQuestion});
+    QVERIFY(!f.child<QCheckBox>("chkCtl_100")->isChecked());
+    QVERIFY(session.set(SettingId::Capcode1Vibrate, "1").ok);
+    QVERIFY(f.child<QCheckBox>("chkCtl_100")->isChecked());
+    QVERIFY(!f.child<QCheckBox>("chkCtl_103")->isChecked());
+
+    QVERIFY(session.set(SettingId::BatterySaving, "1").ok);
+    QVERIFY(f.child<QCheckBox>("chkSave")->isChecked());
+    QVERIFY(session.saveTicked());
+    QCOMPARE(setting(SettingId::BatterySaving).show(form.state()).text, "1");
 }
 
 void TestForm1::writeModeDisablesEditingControls()
