@@ -7,7 +7,8 @@ namespace rq517 {
 qint32 capcodeValue(const PagerImage& image, int n)
 {
     const int a = capcodeAddress(n);
-    return qint32(image[a] & 0x7F) * 65536 + qint32(image[a + 1]) * 256 + image[a + 2];
+    const int high = image[a] & ~bytemap::CapcodeEnableMask & 0xFF;
+    return qint32(high) * 65536 + qint32(image[a + 1]) * 256 + image[a + 2];
 }
 
 QString capcodeText(const PagerImage& image, int n)
@@ -26,7 +27,7 @@ std::array<QString, CapcodeSlots> read_capcode(const PagerImage& image)
 void store_capcode(PagerImage& image, int n, qint32 v)
 {
     const int a = capcodeAddress(n);
-    image[a] = quint8((image[a] & 0x80) | ((v >> 16) & 0xFF));
+    image[a] = quint8((image[a] & bytemap::CapcodeEnableMask) | ((v >> 16) & 0xFF));
     image[a + 1] = quint8((v >> 8) & 0xFF);
     image[a + 2] = quint8(v & 0xFF);
 }

@@ -11,7 +11,7 @@
 namespace rq517 {
 
 struct FrequencyRange {
-    const char* entryText;    // also carries the limits in MHz that the frequency check reads
+    const char* entryText; // also carries the limits in MHz that the frequency check reads
     quint8 PllMultiplier;
     std::optional<float> ChannelStepKHz; // none: the GP range leaves the step as it was
     const char* defaultFreqText;         // nullptr: the GP range uses GpFreqText
@@ -30,14 +30,15 @@ const PagerImage& DefaultImage();
 QString mainCaption(PortType portType);
 
 // The range handler without its widgets. Returns false when ImageLoaded made it skip
-// (the flag is then cleared and nothing else changes). Otherwise it has written bit 6 of
-// byte 0x20 and the range's multiplier and step, and freqText holds the text to put into
-// the frequency field and commit; the caller then reloads the controls.
+// (the flag is then cleared and nothing else changes). Otherwise it has written the range
+// setting's fixed-range bit and the range's multiplier and step, and freqText holds the text to put
+// into the frequency field and commit; the caller then reloads the controls.
 bool apply_range(PagerState& state, int r, QString* freqText);
 // rangeIndex follows the selection in either case.
 
-// The range a loaded image belongs to, by its INCD byte and leading frequency digit: index (or none) and the multiplier to set (or none to keep it). After a
-// pager read "137-175MHz" keeps the multiplier; after a table-file load it sets 1.
+// The range a loaded image belongs to, by its INCD byte and leading frequency digit: index (or
+// none) and the multiplier to set (or none to keep it). After a pager read "137-175MHz" keeps the
+// multiplier; after a table-file load it sets 1.
 enum class LoadedFrom { PagerRead, TableFile };
 struct DetectedRange {
     std::optional<int> index;

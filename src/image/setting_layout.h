@@ -242,7 +242,7 @@ inline constexpr auto kSettingLayouts = [] {
         {S::Capcode4Enable, "capcode4_enable", "4th Capcode Enable", K::Check, bits::CapcodeEnable<3>},
         {S::Baud, "baud", "POCSAG Signal Baud Rate", K::List, bits::Baud},
         {S::Polarity, "polarity", "Pager Signal Polarity", K::List, bits::Polarity},
-        {S::Charset, "charset", "Character Set Of Pager", K::List, bits::Charset},
+        {S::Charset, "charset", "Character Set Of Pager ", K::List, bits::Charset},
         {S::Language, "language", "Language", K::List, bits::Language},
         {S::AirWrite, "air_write", "Air Write Of Pager", K::Check, bits::AirWrite},
         {S::AirCommand, "air_command", "Air Command For Power OFF", K::Check, bits::AirCommand},

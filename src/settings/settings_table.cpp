@@ -84,14 +84,6 @@ QString entryText(const QStringList& entries, int index)
     return index >= 0 && index < entries.size() ? entries[index] : QString();
 }
 
-QStringList toStringList(std::span<const std::string_view> entries)
-{
-    QStringList out;
-    for (std::string_view e : entries)
-        out << QString::fromUtf8(e.data(), qsizetype(e.size()));
-    return out;
-}
-
 QList<int> musicCodes(int combo)
 {
     QList<int> out;
@@ -145,52 +137,46 @@ const BoundField& bound(const std::string& objectName)
     return *f;
 }
 
-QString fieldCaption(const BoundField& f)
-{
-    const QString caption = QString::fromUtf8(f.caption.data(), qsizetype(f.caption.size()));
-    if (f.row.empty())
-        return caption.trimmed();
-    return QString::fromUtf8(f.row.data(), qsizetype(f.row.size())) + " " + caption;
-}
-
 // A bound check box: shown from its bit, set through the click handling so that the
 // interlocks apply. A question answered Cancel leaves the box as it was: not applied.
-Setting checkBox(const QString& name, int box, const QString& caption = {})
+Setting checkBox(const QString& name, int box)
 {
     const BoundField& f = bound("chkCtl_" + std::to_string(box));
-    return make(name, caption.isEmpty() ? fieldCaption(f) : caption,
-            [&f](const PagerState& s) {
-                return ShownValue{s.image.get_bits(f.address, f.shift, f.width) ? "1" : "0",
-                                  Json::Bool};
-            },
-            [name, box](EditSession& s, const QString& text) {
-                const auto v = parseBool(text);
-                if (!v)
-                    return refused(name + ": expected 0 or 1");
-                s.controls.setChecked(box, *v);
-                if (s.controls.isChecked(box) != *v)
-                    return refused(name + ": not changed, the question was answered Cancel");
-                return applied();
-            });
+    return make(
+        name, {},
+        [&f](const PagerState& s) {
+            return ShownValue{s.image.get_bits(f.address, f.shift, f.width) ? "1" : "0",
+                              Json::Bool};
+        },
+        [name, box](EditSession& s, const QString& text) {
+            const auto v = parseBool(text);
+            if (!v)
+                return refused(name + ": expected 0 or 1");
+            s.controls.setChecked(box, *v);
+            if (s.controls.isChecked(box) != *v)
+                return refused(name + ": not changed, the question was answered Cancel");
+            return applied();
+        });
 }
 
 // A bound combo box: the entry's index is the field's value.
-Setting comboBox(const QString& name, const std::string& objectName)
+Setting comboBox(const QString& name, const std::string& objectName, const QStringList& entries)
 {
     const BoundField& f = bound(objectName);
-    const QStringList entries = toStringList(f.entries);
-    return withEntries(make(name, fieldCaption(f),
-            [&f, entries](const PagerState& s) {
-                return ShownValue{
-                    entryText(entries, s.image.get_bits(f.address, f.shift, f.width))};
-            },
-            [name, &f, entries](EditSession& s, const QString& text) {
-                const int i = entryIndex(entries, text);
-                if (i < 0)
-                    return notAnEntry(name, entries);
-                s.state.image.set_bits(f.address, f.shift, i, f.width);
-                return applied();
-            }), entries);
+    return withEntries(make(
+                           name, {},
+                           [&f, entries](const PagerState& s) {
+                               return ShownValue{entryText(
+                                   entries, s.image.get_bits(f.address, f.shift, f.width))};
+                           },
+                           [name, &f, entries](EditSession& s, const QString& text) {
+                               const int i = entryIndex(entries, text);
+                               if (i < 0)
+                                   return notAnEntry(name, entries);
+                               s.state.image.set_bits(f.address, f.shift, i, f.width);
+                               return applied();
+                           }),
+                       entries);
 }
 
 // A combo box of entries with its own encoding (baud rate, the two timers).
@@ -198,23 +184,27 @@ Setting listSetting(const QString& name, const QString& caption, const QStringLi
                     std::function<int(const PagerImage&)> read,
                     std::function<void(PagerImage&, int)> store, QList<int> values = {})
 {
-    return withEntries(make(name, caption,
-            [entries, read](const PagerState& s) {
-                return ShownValue{entryText(entries, read(s.image))};
-            },
-            [name, entries, store](EditSession& s, const QString& text) {
-                const int i = entryIndex(entries, text);
-                if (i < 0)
-                    return notAnEntry(name, entries);
-                store(s.state.image, i);
-                return applied();
-            }), entries, values);
+    return withEntries(make(
+                           name, caption,
+                           [entries, read](const PagerState& s) {
+                               return ShownValue{entryText(entries, read(s.image))};
+                           },
+                           [name, entries, store](EditSession& s, const QString& text) {
+                               const int i = entryIndex(entries, text);
+                               if (i < 0)
+                                   return notAnEntry(name, entries);
+                               store(s.state.image, i);
+                               return applied();
+                           }),
+                       entries, values);
 }
 
 Setting musicType(const QString& name, const QString& caption, int combo)
 {
     const QStringList entries = musicEntryTexts(combo);
-    return withEntries(make(name, caption,
+    return withEntries(
+        make(
+            name, caption,
             [combo, entries](const PagerState& s) {
                 return ShownValue{entryText(entries, musicTypeIndex(s.image, combo))};
             },
@@ -230,18 +220,22 @@ Setting musicType(const QString& name, const QString& caption, int combo)
                 s.controls.selectMusicType(combo, i);
                 storeMusicType(s.state.image, combo, i);
                 return applied();
-            }), entries, musicCodes(combo));
+            }),
+        entries, musicCodes(combo));
 }
 
 Setting musicLen(const QString& name, const QString& caption, int field)
 {
-    return withBounds(make(name, caption,
-            [field](const PagerState& s) {
-                return ShownValue{musicLenText(s.image, field), Json::Number};
-            },
-            [name, field](EditSession& s, const QString& text) {
-                return fromEntry(musicLenKeyRelease(s.state.image, field, text), name);
-            }), 0, musicLenMax(field));
+    return withBounds(make(
+                          name, caption,
+                          [field](const PagerState& s) {
+                              return ShownValue{musicLenText(s.image, field), Json::Number};
+                          },
+                          [name, field](EditSession& s, const QString& text) {
+                              return fromEntry(musicLenKeyRelease(s.state.image, field, text),
+                                               name);
+                          }),
+                      0, musicLenMax(field));
 }
 
 Setting rangeSetting()
@@ -249,108 +243,126 @@ Setting rangeSetting()
     QStringList entries;
     for (const FrequencyRange& r : frequencyRanges())
         entries << QString::fromLatin1(r.entryText);
-    return withEntries(make("range", "Range Of Frequency",
-            [](const PagerState& s) {
-                return ShownValue{QString::number(s.rangeIndex), Json::Number};
-            },
-            [entries](EditSession& s, const QString& text) {
-                bool ok = false;
-                int r = text.trimmed().toInt(&ok);
-                if (!ok)
-                    r = entryIndex(entries, text);
-                if (r < 0 || r >= RangeCount)
-                    return refused("range: expected 0 to 4 or one of " + entriesList(entries));
-                // The window's list does nothing when the shown entry is chosen again.
-                if (r == s.state.rangeIndex)
-                    return applied();
-                select_range(s.state, r);
-                read_pll(s.state);
-                return applied();
-            }), entries);
+    return withEntries(make(
+                           "range", "Range Of Frequency",
+                           [](const PagerState& s) {
+                               return ShownValue{QString::number(s.rangeIndex), Json::Number};
+                           },
+                           [entries](EditSession& s, const QString& text) {
+                               bool ok = false;
+                               int r = text.trimmed().toInt(&ok);
+                               if (!ok)
+                                   r = entryIndex(entries, text);
+                               if (r < 0 || r >= RangeCount)
+                                   return refused("range: expected 0 to 4 or one of " +
+                                                  entriesList(entries));
+                               // The window's list does nothing when the shown entry is chosen
+                               // again.
+                               if (r == s.state.rangeIndex)
+                                   return applied();
+                               select_range(s.state, r);
+                               read_pll(s.state);
+                               return applied();
+                           }),
+                       entries);
 }
 
 Setting frequencySetting()
 {
-    return make("frequency", "Frequency Of Pager",
-            [](const PagerState& s) {
-                PagerState copy = s;
-                return ShownValue{read_pll(copy).freqText, Json::Number};
-            },
-            [](EditSession& s, const QString& text) {
-                const FreqCommitResult r = commit_frequency(s.state, text);
-                if (r.status == FreqCommit::Empty)
-                    return refused("frequency: no value given");
-                if (r.status != FreqCommit::Accepted)
-                    return refused(r.message);
-                read_pll(s.state);
-                return applied();
-            });
+    return make(
+        "frequency", "Frequency Of Pager",
+        [](const PagerState& s) {
+            PagerState copy = s;
+            return ShownValue{read_pll(copy).freqText, Json::Number};
+        },
+        [](EditSession& s, const QString& text) {
+            const FreqCommitResult r = commit_frequency(s.state, text);
+            if (r.status == FreqCommit::Empty)
+                return refused("frequency: no value given");
+            if (r.status != FreqCommit::Accepted)
+                return refused(r.message);
+            read_pll(s.state);
+            return applied();
+        });
 }
 
 Setting capcodeSetting(int n)
 {
     static const char* ordinals[] = {"1st", "2nd", "3rd", "4th"};
     const QString name = "capcode" + QString::number(n + 1);
-    return withBounds(make(name, QString(ordinals[n]) + " Decimal Address",
-            [n](const PagerState& s) { return ShownValue{capcodeText(s.image, n), Json::Number}; },
-            [name, n](EditSession& s, const QString& text) {
-                return fromEntry(capcodeKeyRelease(s.state.image, n, text), name);
-            }), 0, CapcodeMax);
+    return withBounds(make(
+                          name, QString(ordinals[n]) + " Decimal Address",
+                          [n](const PagerState& s) {
+                              return ShownValue{capcodeText(s.image, n), Json::Number};
+                          },
+                          [name, n](EditSession& s, const QString& text) {
+                              return fromEntry(capcodeKeyRelease(s.state.image, n, text), name);
+                          }),
+                      0, CapcodeMax);
 }
 
 Setting phraseSetting(int p)
 {
     const QString name = "phrase" + QString::number(71 + p);
-    return make(name, phraseLabel(p),
-            [p](const PagerState& s) { return ShownValue{phraseCodeText(s.image, p)}; },
-            [name, p](EditSession& s, const QString& text) {
-                const auto codes = phraseCodesFromText(text);
-                if (!codes)
-                    return refused(name + ": {N} stands for a code from 0 to 255");
-                // The field takes twelve typed characters; more would be cut off unseen.
-                if (codes->size() > PhraseLength)
-                    return refused(name + ": at most 12 characters");
-                if (codes->contains(-1))
-                    return refused(kPhraseInvalidChar);
-                storePhraseCodes(s.state.image, p, *codes);
-                return applied();
-            });
+    return make(
+        name, phraseLabel(p),
+        [p](const PagerState& s) { return ShownValue{phraseCodeText(s.image, p)}; },
+        [name, p](EditSession& s, const QString& text) {
+            const auto codes = phraseCodesFromText(text);
+            if (!codes)
+                return refused(name + ": {N} stands for a code from 0 to 255");
+            // The field takes twelve typed characters; more would be cut off unseen.
+            if (codes->size() > PhraseLength)
+                return refused(name + ": at most 12 characters");
+            if (codes->contains(-1))
+                return refused(kPhraseInvalidChar);
+            storePhraseCodes(s.state.image, p, *codes);
+            return applied();
+        });
 }
 
 Setting passwordSetting()
 {
-    return withBounds(make("password", "Password Code Of Pager( 4 Dec Digit )",
-            [](const PagerState& s) { return ShownValue{read_pass(s.image), Json::Number}; },
-            [](EditSession& s, const QString& text) {
-                return fromEntry(passKeyRelease(s.state.image, text), "password");
-            }), 0, 9999);
+    return withBounds(make(
+                          "password", "Password Code Of Pager( 4 Dec Digit )",
+                          [](const PagerState& s) {
+                              return ShownValue{read_pass(s.image), Json::Number};
+                          },
+                          [](EditSession& s, const QString& text) {
+                              return fromEntry(passKeyRelease(s.state.image, text), "password");
+                          }),
+                      0, 9999);
 }
 
 Setting phraseCallSetting()
 {
-    return withBounds(make("phrase_call", "Code Of Phrase Called",
-            [](const PagerState& s) { return ShownValue{READ_CONTROL(s.image)}; },
-            [](EditSession& s, const QString& text) {
-                QString typed;
-                for (QChar c : text)
-                    typed += mapPhraseCallKey(c);
-                return fromEntry(phraseCallKeyRelease(s.state.image, typed), "phrase_call");
-            }), 0, 0xFF);
+    return withBounds(make(
+                          "phrase_call", "Code Of Phrase Called",
+                          [](const PagerState& s) { return ShownValue{READ_CONTROL(s.image)}; },
+                          [](EditSession& s, const QString& text) {
+                              QString typed;
+                              for (QChar c : text)
+                                  typed += mapPhraseCallKey(c);
+                              return fromEntry(phraseCallKeyRelease(s.state.image, typed),
+                                               "phrase_call");
+                          }),
+                      0, 0xFF);
 }
 
 Setting batterySavingSetting()
 {
-    return make("battery_saving", kSaveCaption,
-            [](const PagerState& s) {
-                return ShownValue{saveChecked(s.image) ? "1" : "0", Json::Bool};
-            },
-            [](EditSession& s, const QString& text) {
-                const auto v = parseBool(text);
-                if (!v)
-                    return refused("battery_saving: expected 0 or 1");
-                s.setSaveTicked(*v);
-                return applied();
-            });
+    return make(
+        "battery_saving", kSaveCaption,
+        [](const PagerState& s) {
+            return ShownValue{saveChecked(s.image) ? "1" : "0", Json::Bool};
+        },
+        [](EditSession& s, const QString& text) {
+            const auto v = parseBool(text);
+            if (!v)
+                return refused("battery_saving: expected 0 or 1");
+            s.setSaveTicked(*v);
+            return applied();
+        });
 }
 
 // One alert row: its check boxes, music type and music time.
@@ -373,13 +385,14 @@ std::vector<Setting> buildCatalogue()
         c.push_back(checkBox("capcode" + QString::number(n + 1) + "_enable", capcodeEnableBox(n)));
     }
     c.push_back(listSetting("baud", kBaudLabel, baudEntries(), read_baud, storeBaud, {1, 2, 3}));
-    c.push_back(comboBox("polarity", "cboCtl_6"));
-    c.push_back(comboBox("charset", "cboCtl_7"));
-    c.push_back(comboBox("language", "cboCtl_8"));
+    c.push_back(comboBox("polarity", "cboCtl_6", {"Normal", "Invert"}));
+    c.push_back(comboBox("charset", "cboCtl_7", {"Standard", "OEC(china)"}));
+    c.push_back(comboBox("language", "cboCtl_8", {"English", "Spanish"}));
     c.push_back(checkBox("air_write", 4));
     c.push_back(checkBox("air_command", 5));
     c.push_back(batterySavingSetting());
-    c.push_back(comboBox("low_battery_gap", "cboCtl_1"));
+    c.push_back(
+        comboBox("low_battery_gap", "cboCtl_1", {"Disable", "120 sec", "10 min", "60 min"}));
     c.push_back(listSetting("out_of_range", kOrcLabel, orcEntries(), orcEntry, storeOrc));
     c.push_back(listSetting("sequential_lock", kSlcLabel, slcEntries(), slcEntry, storeSlc));
     c.push_back(passwordSetting());
@@ -417,8 +430,7 @@ const std::vector<Setting>& settingsTable()
                 qFatal("settings table: codec %d is not for %s", i, l.name.data());
             t[size_t(i)].id = l.id;
             t[size_t(i)].layout = &l;
-            t[size_t(i)].caption =
-                QString::fromUtf8(l.caption.data(), qsizetype(l.caption.size()));
+            t[size_t(i)].caption = QString::fromUtf8(l.caption.data(), qsizetype(l.caption.size()));
         }
         return t;
     }();
@@ -459,8 +471,8 @@ QString settingValues(const Setting& st)
     case SettingKind::List:
         return "one of " + entriesList(st.entries);
     case SettingKind::Range:
-        return QString("0 to %1, or one of ").arg(st.entries.size() - 1) +
-               entriesList(st.entries) + "; choosing it sets the range's own frequency";
+        return QString("0 to %1, or one of ").arg(st.entries.size() - 1) + entriesList(st.entries) +
+               "; choosing it sets the range's own frequency";
     case SettingKind::Number:
         return QString("%1 to %2").arg(st.minimum).arg(st.maximum);
     case SettingKind::HexNumber:

@@ -1,6 +1,7 @@
 #include "image/band_defaults.h"
 #include "image/bound_fields.h"
 #include "image/pager_image.h"
+#include "settings/settings_table.h"
 
 #include <QtTest>
 
@@ -95,44 +96,41 @@ void TestImage::boundFieldRows_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QStringList>("entries");
-    QTest::addColumn<QString>("frame");
     QTest::addColumn<bool>("disabled");
     const int chk = int(FieldKind::Chk), cbo = int(FieldKind::Cbo), data = int(FieldKind::ItemData);
-    const QString cap = "Capcode(Address)", mt = "Music and Tone";
-    auto row = [](const QString& n, int a, int s, int w, int k, const QString& c, const QStringList& e,
-                  const QString& f, bool d) {
-        QTest::newRow(qPrintable(n)) << n << a << s << w << k << c << e << f << d;
-    };
-    row("chkCtl_10", 0x08, 7, 1, chk, "1st Capcode Enable", {}, cap, true);
-    row("chkCtl_11", 0x0C, 7, 1, chk, "2nd Capcode Enable", {}, cap, false);
-    row("chkCtl_12", 0x10, 7, 1, chk, "3rd Capcode Enable", {}, cap, false);
-    row("chkCtl_13", 0x14, 7, 1, chk, "4th Capcode Enable", {}, cap, false);
-    row("cboCtl_6", 0x1E, 7, 1, cbo, "Pager Signal Polarity", {"Normal", "Invert"}, "Status", false);
-    row("chkCtl_5", 0x20, 3, 1, chk, "Air Command For Power OFF", {}, "Status", false);
-    row("chkCtl_4", 0x20, 2, 1, chk, "Air Write Of Pager", {}, "Otehrs", false);
-    row("cboCtl_7", 0x21, 6, 1, cbo, "Character Set Of Pager ", {"Standard", "OEC(china)"}, "Status", false);
-    row("cboCtl_1", 0x24, 2, 2, cbo, "Low Battery Alter Gap", {"Disable", "120 sec", "10 min", "60 min"},
-        "Alerts", false);
-    row("cboMusicType_0", 0x42, 0, 8, data, "Music Type", {}, mt, false);
-    row("chkCtl_27", 0x44, 6, 1, chk, "Vibrate", {}, mt, false);
-    row("chkCtl_28", 0x44, 5, 1, chk, "Beep", {}, mt, false);
-    row("chkCtl_29", 0x44, 4, 1, chk, "Flash", {}, mt, false);
-    row("chkCtl_30", 0x45, 6, 1, chk, "Vibrate", {}, mt, false);
-    row("chkCtl_31", 0x45, 5, 1, chk, "Beep", {}, mt, false);
-    row("chkCtl_32", 0x45, 4, 1, chk, "Flash", {}, mt, false);
-    row("chkCtl_6", 0x48, 6, 1, chk, "External Phrase Enable", {}, "Phrase", false);
-    row("cboCtl_8", 0x48, 4, 1, cbo, "Language", {"English", "Spanish"}, "Frequency", false);
-    row("cboMusicType_1", 0x4E, 0, 8, data, "Music Type", {}, mt, false);
-    row("cboMusicType_2", 0x50, 0, 8, data, "Music Type", {}, mt, false);
-    row("cboMusicType_3", 0x52, 0, 8, data, "Music Type", {}, mt, true);
-    row("cboMusicType_4", 0x54, 0, 8, data, "Music Type", {}, mt, true);
-    row("cboMusicType_5", 0x56, 0, 8, data, "Music Type", {}, mt, true);
+    auto row = [](const QString& n, int a, int s, int w, int k, const QString& c,
+                  const QStringList& e,
+                  bool d) { QTest::newRow(qPrintable(n)) << n << a << s << w << k << c << e << d; };
+    row("chkCtl_10", 0x08, 7, 1, chk, "1st Capcode Enable", {}, true);
+    row("chkCtl_11", 0x0C, 7, 1, chk, "2nd Capcode Enable", {}, false);
+    row("chkCtl_12", 0x10, 7, 1, chk, "3rd Capcode Enable", {}, false);
+    row("chkCtl_13", 0x14, 7, 1, chk, "4th Capcode Enable", {}, false);
+    row("cboCtl_6", 0x1E, 7, 1, cbo, "Pager Signal Polarity", {"Normal", "Invert"}, false);
+    row("chkCtl_5", 0x20, 3, 1, chk, "Air Command For Power OFF", {}, false);
+    row("chkCtl_4", 0x20, 2, 1, chk, "Air Write Of Pager", {}, false);
+    row("cboCtl_7", 0x21, 6, 1, cbo, "Character Set Of Pager ", {"Standard", "OEC(china)"}, false);
+    row("cboCtl_1", 0x24, 2, 2, cbo, "Low Battery Alter Gap",
+        {"Disable", "120 sec", "10 min", "60 min"}, false);
+    row("cboMusicType_0", 0x42, 0, 8, data, "Music Type", {}, false);
+    row("chkCtl_27", 0x44, 6, 1, chk, "Vibrate", {}, false);
+    row("chkCtl_28", 0x44, 5, 1, chk, "Beep", {}, false);
+    row("chkCtl_29", 0x44, 4, 1, chk, "Flash", {}, false);
+    row("chkCtl_30", 0x45, 6, 1, chk, "Vibrate", {}, false);
+    row("chkCtl_31", 0x45, 5, 1, chk, "Beep", {}, false);
+    row("chkCtl_32", 0x45, 4, 1, chk, "Flash", {}, false);
+    row("chkCtl_6", 0x48, 6, 1, chk, "External Phrase Enable", {}, false);
+    row("cboCtl_8", 0x48, 4, 1, cbo, "Language", {"English", "Spanish"}, false);
+    row("cboMusicType_1", 0x4E, 0, 8, data, "Music Type", {}, false);
+    row("cboMusicType_2", 0x50, 0, 8, data, "Music Type", {}, false);
+    row("cboMusicType_3", 0x52, 0, 8, data, "Music Type", {}, true);
+    row("cboMusicType_4", 0x54, 0, 8, data, "Music Type", {}, true);
+    row("cboMusicType_5", 0x56, 0, 8, data, "Music Type", {}, true);
     const char* boxes[] = {"Vibrate", "Beep", "Flash", "Vibrate Then Beep", "Tone Of Fun. Bit"};
     const int bits[] = {6, 5, 4, 7, 3};
     for (int k = 0; k < 4; ++k)
         for (int j = 0; j < 5; ++j)
-            row(QString("chkCtl_%1").arg(100 + 10 * k + j), 0x58 + 2 * k, bits[j], 1, chk, boxes[j], {},
-                mt, k > 0);
+            row(QString("chkCtl_%1").arg(100 + 10 * k + j), 0x58 + 2 * k, bits[j], 1, chk, boxes[j],
+                {}, k > 0);
 }
 
 void TestImage::boundFieldRows()
@@ -144,7 +142,6 @@ void TestImage::boundFieldRows()
     QFETCH(int, kind);
     QFETCH(QString, caption);
     QFETCH(QStringList, entries);
-    QFETCH(QString, frame);
     QFETCH(bool, disabled);
     const BoundField* f = findBoundField(name.toStdString());
     QVERIFY2(f, qPrintable(name));
@@ -152,12 +149,13 @@ void TestImage::boundFieldRows()
     QCOMPARE(f->shift, shift);
     QCOMPARE(f->width, width);
     QCOMPARE(int(f->kind), kind);
-    QCOMPARE(QString::fromUtf8(f->caption.data(), qsizetype(f->caption.size())), caption);
-    QStringList got;
-    for (auto e : f->entries)
-        got << QString::fromUtf8(e.data(), qsizetype(e.size()));
-    QCOMPARE(got, entries);
-    QCOMPARE(QString::fromUtf8(f->frame.data(), qsizetype(f->frame.size())), frame);
+    // Caption and entries are the settings table's; a row's check box shows the part after
+    // its row caption. The frame each control stands in is the window's (tst_form1).
+    const Setting& s = setting(f->setting);
+    QCOMPARE(s.caption.section(": ", -1), caption);
+    if (f->kind == FieldKind::Cbo)
+        QCOMPARE(s.entries, entries);
+
     QCOMPARE(f->disabledAtStart, disabled);
 }
 
@@ -171,7 +169,7 @@ void TestImage::boundFieldsDoNotOverlap()
         QVERIFY2((used[size_t(f.address)] & mask) == 0, f.objectName.data());
         used[size_t(f.address)] |= mask;
         if (f.kind == FieldKind::Cbo)
-            QCOMPARE(int(f.entries.size()), 1 << f.width);
+            QCOMPARE(int(setting(f.setting).entries.size()), 1 << f.width);
     }
 }
 
@@ -198,7 +196,8 @@ void TestImage::defaultImage_data()
     QTest::newRow("0x40") << 0x40 << "28 0C 24 04 70 70 00 00 00 00 00 00 00 00 20 10";
     QTest::newRow("0x50") << 0x50 << "24 10 25 10 26 10 27 10 70 00 50 00 30 0C 10 0C";
     for (int r = 0x60; r <= 0xF0; r += 0x10)
-        QTest::newRow(qPrintable(QString::number(r, 16))) << r << QString("0C ").repeated(16).trimmed();
+        QTest::newRow(qPrintable(QString::number(r, 16)))
+            << r << QString("0C ").repeated(16).trimmed();
 }
 
 void TestImage::defaultImage()
@@ -245,7 +244,8 @@ void TestImage::rangeHandler_data()
     QTest::newRow("400") << 1 << 1 << 3 << 12.5f << "45400000";
     QTest::newRow("278") << 2 << 1 << 3 << 12.5f << "28501250";
     QTest::newRow("137") << 3 << 1 << 1 << 1.25f << "15300000";
-    QTest::newRow("GP keeps the step, brings back the last GP text") << 4 << 0 << 1 << 6.25f << "15300625";
+    QTest::newRow("GP keeps the step, brings back the last GP text")
+        << 4 << 0 << 1 << 6.25f << "15300625";
 }
 
 void TestImage::rangeHandler()

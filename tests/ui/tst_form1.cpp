@@ -89,6 +89,8 @@ private slots:
     void listWithoutSelectionWritesNothing();
     void replacedCheckHandlerRunsInsteadOfGenericWrite();
     void everySettingHasItsControl();
+    void boundControlsStandInTheirFrames_data();
+    void boundControlsStandInTheirFrames();
     void sessionEditsThroughTheWidgets();
 
     void writeModeDisablesEditingControls();
@@ -544,6 +546,48 @@ void TestForm1::everySettingHasItsControl()
                          qPrintable(placed[i]->objectName() + " and " + placed[j]->objectName()));
         }
     }
+}
+
+void TestForm1::boundControlsStandInTheirFrames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("frame");
+    const QString mt = "Music and Tone";
+    for (int n = 10; n <= 13; ++n)
+        QTest::newRow(qPrintable(QString("chkCtl_%1").arg(n)))
+            << QString("chkCtl_%1").arg(n) << "Capcode(Address)";
+    const std::pair<const char*, const char*> single[] = {
+        {"cboCtl_6", "Status"}, {"chkCtl_5", "Status"},  {"chkCtl_4", "Otehrs"},
+        {"cboCtl_7", "Status"}, {"cboCtl_1", "Alerts"},  {"chkCtl_6", "Phrase"},
+        {"cboCtl_8", "Frequency"},
+    };
+    for (const auto& [name, frame] : single)
+        QTest::newRow(name) << QString(name) << QString(frame);
+    for (int c = 0; c < 6; ++c)
+        QTest::newRow(qPrintable(QString("cboMusicType_%1").arg(c)))
+            << QString("cboMusicType_%1").arg(c) << mt;
+    for (int box : {27, 28, 29, 30, 31, 32})
+        QTest::newRow(qPrintable(QString("chkCtl_%1").arg(box))) << QString("chkCtl_%1").arg(box) << mt;
+    for (int k = 0; k < 4; ++k)
+        for (int j = 0; j < 5; ++j) {
+            const QString name = QString("chkCtl_%1").arg(100 + 10 * k + j);
+            QTest::newRow(qPrintable(name)) << name << mt;
+        }
+}
+
+void TestForm1::boundControlsStandInTheirFrames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, frame);
+    WindowFixture f;
+    Form1& form = f.start();
+    auto* control = form.findChild<QWidget*>(name);
+    QVERIFY2(control, qPrintable(name));
+    QGroupBox* box = nullptr;
+    for (QWidget* w = control->parentWidget(); w && !box; w = w->parentWidget())
+        box = qobject_cast<QGroupBox*>(w);
+    QVERIFY(box);
+    QCOMPARE(box->title(), frame);
 }
 
 void TestForm1::sessionEditsThroughTheWidgets()
