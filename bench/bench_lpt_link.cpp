@@ -168,7 +168,7 @@ bool transfers(const char* label)
         const char* name;
         Kind kind;
         int cycleUs;
-        double specifiedMs;
+        double budgetMs;
         int writeCycles;
     };
     const Row rows[] = {
@@ -180,10 +180,10 @@ bool transfers(const char* label)
     bool ok = true;
     for (const Row& row : rows) {
         const Result r = transfer(row.kind, row.cycleUs);
-        const double target = row.specifiedMs + row.writeCycles * row.cycleUs / 1000.0;
+        const double target = row.budgetMs + row.writeCycles * row.cycleUs / 1000.0;
         std::printf("%-8s %-20s %8.1f ms  vs %6.1f ms (%3.0f ms + %2d write cycles of %2d ms)"
                     "  %+6.1f %%   CPU %7.1f ms  %s\n",
-                    label, row.name, r.wallMs, target, row.specifiedMs, row.writeCycles,
+                    label, row.name, r.wallMs, target, row.budgetMs, row.writeCycles,
                     row.cycleUs / 1000, (r.wallMs / target - 1.0) * 100.0, r.cpuMs,
                     r.failed ? "FAILED" : "ok");
         if (r.failed) {

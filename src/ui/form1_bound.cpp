@@ -34,7 +34,7 @@ QString text(std::string_view s)
 // What the window adds to a setting's row: its own control and label names (a bound
 // control takes its name from the bound field), the typed length of a text field, tool
 // tips, and whether the control opens disabled.
-struct ControlSpec {
+struct ControlTraits {
     SettingId id;
     QString objectName;
     QString labelName;
@@ -47,10 +47,10 @@ struct ControlSpec {
 // Each row names only what it sets; the rest keep their defaults.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-const std::vector<ControlSpec>& controlSpecs()
+const std::vector<ControlTraits>& controlTraitsTable()
 {
-    static const std::vector<ControlSpec> specs = [] {
-        std::vector<ControlSpec> t = {
+    static const std::vector<ControlTraits> table = [] {
+        std::vector<ControlTraits> t = {
             {.id = S::Range,
              .objectName = "cboDefault",
              .labelName = "lblRange",
@@ -128,13 +128,13 @@ const std::vector<ControlSpec>& controlSpecs()
         }
         return t;
     }();
-    return specs;
+    return table;
 }
 #pragma GCC diagnostic pop
 
-const ControlSpec* controlSpec(SettingId id)
+const ControlTraits* controlTraits(SettingId id)
 {
-    for (const ControlSpec& s : controlSpecs())
+    for (const ControlTraits& s : controlTraitsTable())
         if (s.id == id)
             return &s;
     return nullptr;
@@ -177,15 +177,15 @@ void Form1::buildSettingControls()
         QGroupBox* parent = frame(place.frame);
         Q_ASSERT(parent);
         const BoundField* bound = boundField(s.id);
-        const ControlSpec* spec = controlSpec(s.id);
+        const ControlTraits* traits = controlTraits(s.id);
         const auto [row, caption] = splitRow(s.caption);
         const bool musicRow = layout::musicRowIndex(row.toStdString()) >= 0;
         const QString name =
-            spec && !spec->objectName.isEmpty() ? spec->objectName : text(bound->objectName);
+            traits && !traits->objectName.isEmpty() ? traits->objectName : text(bound->objectName);
         const QString labelName =
-            spec && !spec->labelName.isEmpty() ? spec->labelName : "lbl" + name;
-        const QString tip = spec ? spec->toolTip : QString();
-        const QString labelTip = spec ? spec->labelToolTip : QString();
+            traits && !traits->labelName.isEmpty() ? traits->labelName : "lbl" + name;
+        const QString tip = traits ? traits->toolTip : QString();
+        const QString labelTip = traits ? traits->labelToolTip : QString();
 
         QWidget* control = nullptr;
         QLabel* label = nullptr;
@@ -212,7 +212,7 @@ void Form1::buildSettingControls()
             break;
         }
         default: {
-            QLineEdit* field = makeField(parent, name, spec->maxLength, place.control);
+            QLineEdit* field = makeField(parent, name, traits->maxLength, place.control);
             label = makeLabel(parent, labelName, caption, place.label, labelTip);
             // The frequency is committed when it is left (attachFrequencyEvents).
             if (s.layout->kind != SettingKind::Frequency)
@@ -231,7 +231,7 @@ void Form1::buildSettingControls()
         }
         if (bound)
             control->setEnabled(!bound->disabledAtStart);
-        else if (spec && spec->disabledAtStart)
+        else if (traits && traits->disabledAtStart)
             control->setEnabled(false);
         m_settingControls[size_t(s.id)] = control;
         m_captionLabels[size_t(s.id)] = label;

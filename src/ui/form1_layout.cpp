@@ -7,7 +7,7 @@ QRect tabButton(int tab)
     return QRect(60 + 1980 * tab, 60, 1950, 330);
 }
 
-const std::array<FrameSpec, FrameCount> Frames = {{
+const std::array<FrameLayout, FrameCount> Frames = {{
     {Frame::Frequency, 0, "fraFrequency", "Frequency", QRect(90, 90, 4680, 2250)},
     {Frame::AutoIncrease, 0, "fraAuto", "Auto Increase After Write", QRect(4860, 90, 4395, 2250)},
     {Frame::Capcode, 0, "fraCapcode", "Capcode(Address)", QRect(90, 2460, 9165, 2250)},

@@ -30,7 +30,7 @@ constexpr int rowTop(int row, int first = 360)
 // The frames of the three pages.
 enum class Frame { Frequency, AutoIncrease, Capcode, Alerts, Others, Status, Phrase, Music };
 constexpr int FrameCount = 8;
-struct FrameSpec {
+struct FrameLayout {
     Frame id;
     int page;
     std::string_view objectName;
@@ -38,7 +38,7 @@ struct FrameSpec {
     QRect rect;
 };
 // In the order they are built, page by page.
-extern const std::array<FrameSpec, FrameCount> Frames;
+extern const std::array<FrameLayout, FrameCount> Frames;
 
 // The rows of the frame "Music and Tone": "Power On:", "Battery  Low:", "Capcode #1:" to
 // "Capcode #4:"; each has a line of check boxes and a line with its music type and time.

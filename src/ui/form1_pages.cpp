@@ -141,7 +141,7 @@ void Form1::buildPages()
         setPaletteColors(page, LightGrey, Qt::black);
         m_pages[size_t(p)] = page;
     }
-    for (const layout::FrameSpec& f : layout::Frames)
+    for (const layout::FrameLayout& f : layout::Frames)
         m_frames[size_t(f.id)] =
             makeFrame(m_pages[size_t(f.page)], text(f.objectName), text(f.caption), f.rect);
     buildCodePage(m_pages[0]);
