@@ -567,6 +567,8 @@ void TestCliFiles::outputThatCannotBeWrittenFails_data()
     QTest::newRow("diff") << QStringList{"diff", "@", "@b"} << 2;
     QTest::newRow("set --help") << QStringList{"set", "--help"} << 1;
     QTest::newRow("--help") << QStringList{"--help"} << 1;
+    QTest::newRow("--version") << QStringList{"--version"} << 1;
+    QTest::newRow("ports") << QStringList{"ports"} << 1; // lists the file named below
 }
 
 void TestCliFiles::outputThatCannotBeWrittenFails()
@@ -580,6 +582,9 @@ void TestCliFiles::outputThatCannotBeWrittenFails()
     for (const QString& arg : arguments)
         command += " '" + (arg == "@" ? a : arg == "@b" ? b : arg) + "'";
     QProcess sh;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("RQ517_EXTRA_PORTS", a); // so that ports has a line to write
+    sh.setProcessEnvironment(env);
     sh.start("/bin/sh", {"-c", command + " > /dev/full"});
     QVERIFY(sh.waitForFinished(60000));
     QCOMPARE(sh.exitStatus(), QProcess::NormalExit);

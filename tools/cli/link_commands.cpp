@@ -83,9 +83,9 @@ void listDifferences(BoardConnection& board, const TransferOutcome& verify, cons
     for (const SettingDifference& d : differences) {
         const QString line =
             setting(d.id).name + ": pager " + quoted(d.a.text) + ", file " + quoted(d.b.text);
-        std::printf("%s\n", line.toLocal8Bit().constData());
+        printOut(line + '\n');
     }
-    std::fflush(stdout);
+    outputWritten(); // says why when the list could not be written; verify has failed anyway
     if (differences.empty()) {
         QStringList addresses;
         for (int a = 0; a < PagerImage::Size; ++a) {
@@ -184,10 +184,9 @@ int runPorts(const QStringList& args)
             else
                 fields << QStringLiteral("no board");
         }
-        std::printf("%s\n", fields.join(QLatin1Char('\t')).toLocal8Bit().constData());
+        printOut(fields.join(QLatin1Char('\t')) + '\n');
     }
-    std::fflush(stdout);
-    return ExitOk;
+    return outputWritten() ? ExitOk : ExitFailed;
 }
 
 int runRead(const QStringList& args)

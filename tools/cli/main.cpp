@@ -54,8 +54,8 @@ int main(int argc, char** argv)
         return outputWritten() ? ExitOk : ExitFailed;
     }
     if (args[0] == "--version") {
-        std::fputs("rq517-cli " RQ517_VERSION "\n", stdout);
-        return std::fflush(stdout) == 0 ? ExitOk : ExitFailed;
+        printOut("rq517-cli " RQ517_VERSION "\n");
+        return outputWritten() ? ExitOk : ExitFailed;
     }
     const std::map<QString, int (*)(const QStringList&)> commands = {
         {"show", runShow},   {"new", runNew},       {"set", runSet},
