@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 class TestCliSeriesLog : public QObject {
     Q_OBJECT
@@ -22,6 +23,7 @@ private slots:
     void unwritableLogStopsBeforeAnyPager_data();
     void unwritableLogStopsBeforeAnyPager();
     void fullLogStopsBeforeTheNextPager();
+    void logOnAPipeThatIsRead();
 
 private:
     QString makeFile(const QStringList& assignments);
@@ -131,6 +133,9 @@ void TestCliSeriesLog::unwritableLogStopsBeforeAnyPager_data()
     QTest::newRow("a folder") << "@"
                               << "cannot open the log (" +
                                      QString::fromLocal8Bit(std::strerror(EISDIR)) + ")";
+    QTest::newRow("a FIFO nobody reads") << "@/fifo"
+                                         << "fifo: cannot open the log (" +
+                                                QString::fromLocal8Bit(std::strerror(ENXIO)) + ")";
     QTest::newRow("no space") << "/dev/full"
                               << "/dev/full: the log cannot be written (" +
                                      QString::fromLocal8Bit(std::strerror(ENOSPC)) + ")";
@@ -141,6 +146,8 @@ void TestCliSeriesLog::unwritableLogStopsBeforeAnyPager()
     QFETCH(QString, log);
     QFETCH(QString, message);
     log.replace("@", m_dir->path());
+    if (log.endsWith("/fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(log).constData(), 0600), 0);
     const QString file = makeFile({"capcode1=1000"});
     QVERIFY(!file.isEmpty());
     const QByteArray before = fileBytes(file);
@@ -192,4 +199,21 @@ void TestCliSeriesLog::fullLogStopsBeforeTheNextPager()
 }
 
 QTEST_GUILESS_MAIN(TestCliSeriesLog)
+void TestCliSeriesLog::logOnAPipeThatIsRead()
+{
+    // The test reads the program's standard output, a pipe: the log lines arrive there.
+    const QString file = makeFile({"capcode1=3000"});
+    QVERIFY(!file.isEmpty());
+    BoardSim board;
+    QVERIFY(board.started());
+    const CliRun r = runCli({"series", "--port", board.port(), file, "--count", "2", "--first",
+                             "--no-wait", "--log", "/dev/stdout"});
+    QCOMPARE(r.exitCode, 0);
+    const QStringList lines = QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], Header);
+    QCOMPARE(lines[1].section(',', 1), "1,0003000,1234567,written");
+    QCOMPARE(lines[2].section(',', 1), "2,0003001,1234567,written");
+}
+
 #include "tst_cli_series_log.moc"

@@ -41,11 +41,16 @@ SeriesLog::~SeriesLog()
 QString SeriesLog::open(const QString& path)
 {
     m_shown = shownName(path);
-    const int fd =
-        ::open(nativeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Not blocking in the open: a FIFO nobody reads would hold the series before its first
+    // pager without a word; it is refused instead (ENXIO). Writes block again afterwards.
+    const int fd = ::open(nativeName(path).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
     if (fd < 0)
         return m_shown + ": cannot open the log (" + errorText(errno) + ")";
     m_fd = fd;
+    const int flags = ::fcntl(m_fd, F_GETFL);
+    if (flags < 0 || ::fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return m_shown + ": cannot set up the log (" + errorText(errno) + ")";
     struct stat st {};
     if (::fstat(m_fd, &st) != 0)
         return m_shown + ": cannot look at the log (" + errorText(errno) + ")";
