@@ -11,8 +11,10 @@ function(rq517_module name)
 endfunction()
 
 # rq517_tests(LIBS...): one Qt Test executable per tst_*.cpp in the current folder.
-# The folder's other .cpp files are helpers shared by its tests.
+# The folder's other .cpp files are helpers shared by its tests. Each test carries its folder's
+# name as a label (ctest -L '^ui$' picks the window tests).
 function(rq517_tests)
+  get_filename_component(_label ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
   file(GLOB _helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER _helpers EXCLUDE REGEX "/tst_[^/]*$")
@@ -24,6 +26,7 @@ function(rq517_tests)
     add_test(NAME ${_name} COMMAND ${_name})
     set_tests_properties(${_name} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;RQ517_BUILD_DIR=${PROJECT_BINARY_DIR}"
+      LABELS ${_label}
       TIMEOUT 600)
   endforeach()
 endfunction()

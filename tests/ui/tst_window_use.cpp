@@ -59,7 +59,9 @@ QByteArray phraseCodes(std::initializer_list<int> codes)
 }
 
 // Answers the program's real modal dialogs, one step per dialog shown, and records what it
-// saw. A file dialog still open after its answer is cancelled, so no test can hang on it.
+// saw. A file dialog is answered as a user does: the name goes into its name field and Return
+// is pressed there, which does not depend on where the focus has got to by then. A dialog
+// still open after its answer is recorded and cancelled, so no test can hang on it.
 class DialogDriver : public QObject {
 public:
     explicit DialogDriver(QStringList fileAnswers) : m_fileAnswers(std::move(fileAnswers))
@@ -83,19 +85,10 @@ private:
         }
         if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
             if (answered) {
-                // The dialog's folder listing loads in the background and may clear the
-                // typed name before the accept is seen; type it again, as a user would,
-                // and give up only on a dialog that will not take it.
-                const QString name = dialog->property("answer").toString();
-                const int tries = dialog->property("tries").toInt();
-                if (name.isEmpty() || tries >= 50) {
-                    seen << "file dialog still open";
-                    QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
-                    return;
-                }
-                dialog->setProperty("tries", tries + 1);
-                dialog->selectFile(name);
-                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+                // Return in the name field accepts at once; a dialog that outlives its
+                // answer did not take it.
+                seen << "file dialog still open";
+                QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
                 return;
             }
             dialog->setProperty("answered", true);
@@ -104,9 +97,16 @@ private:
                 QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
                 return;
             }
-            dialog->setProperty("answer", m_fileAnswers.first());
-            dialog->selectFile(m_fileAnswers.takeFirst());
-            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            auto* nameField = dialog->findChild<QLineEdit*>("fileNameEdit");
+            if (!nameField) {
+                seen << "file dialog without a name field";
+                QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+                return;
+            }
+            // Setting the text (rather than typing it) keeps the folder completer's popup
+            // closed, so the Return below reaches the dialog's Open button.
+            nameField->setText(m_fileAnswers.takeFirst());
+            QTest::keyClick(nameField, Qt::Key_Return);
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             if (answered)
                 return;
