@@ -86,10 +86,11 @@ class Processes:
                     pass
 
 
-def start_session_bus(procs):
+def start_session_bus(procs, env):
     try:
         bus = procs.start(
             ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+            env=env,
             stdout=subprocess.PIPE,
             stderr=subprocess.PIPE,
         )
@@ -181,16 +182,19 @@ def main():
             for key in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "WAYLAND_DISPLAY",
                         "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"):
                 env.pop(key, None)
-            env.update(HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
+            runtime = os.path.join(home, "runtime")
+            os.mkdir(runtime, 0o700)
+            env.update(HOME=home, XDG_RUNTIME_DIR=runtime,
+                       XDG_DATA_HOME=os.path.join(home, "data"),
                        XDG_CONFIG_HOME=os.path.join(home, "config"),
                        XDG_CACHE_HOME=os.path.join(home, "cache"))
-            env["DBUS_SESSION_BUS_ADDRESS"] = start_session_bus(procs)
+            env["DBUS_SESSION_BUS_ADDRESS"] = start_session_bus(procs, env)
             start_accessibility_bus(procs, env)
             env["DISPLAY"] = start_display(procs)
 
             # This process reads the bus as the screen reader: the address first.
             os.environ.update(DBUS_SESSION_BUS_ADDRESS=env["DBUS_SESSION_BUS_ADDRESS"],
-                              DISPLAY=env["DISPLAY"])
+                              DISPLAY=env["DISPLAY"], XDG_RUNTIME_DIR=runtime)
             os.environ.pop("AT_SPI_BUS_ADDRESS", None)
             from gi.repository import Atspi
 
