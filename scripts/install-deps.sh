@@ -8,6 +8,7 @@ packages=(
   build-essential cmake
   qt6-base-dev qt6-serialport-dev libgl-dev
   xvfb xauth
+  dbus at-spi2-core python3-gi gir1.2-atspi-2.0
   dpkg-dev file desktop-file-utils appstream shared-mime-info man-db
   clang libclang-rt-14-dev ninja-build ccache
   strace

@@ -202,26 +202,23 @@ Setting listSetting(const QString& name, const QString& caption, const QStringLi
 Setting musicType(const QString& name, const QString& caption, int combo)
 {
     const QStringList entries = musicEntryTexts(combo);
-    return withEntries(
-        make(
-            name, caption,
-            [combo, entries](const PagerState& s) {
-                return ShownValue{entryText(entries, musicTypeIndex(s.image, combo))};
-            },
-            [name, combo, entries](EditSession& s, const QString& text) {
-                const int i = entryIndex(entries, text);
-                if (i < 0)
-                    return notAnEntry(name, entries);
-                // "Tone Of Fun. Bit" holds a capcode row at "Tone 1"; another melody would
-                // be put back the next time the file is opened.
-                if (combo >= 2 && i != 0 && s.controls.isChecked(alertBoxIndex(combo - 2, 4)))
-                    return refused(name + ": held at \"Tone 1\" while capcode" +
-                                   QString::number(combo - 1) + "_tone_of_fun is 1");
-                s.controls.selectMusicType(combo, i);
-                storeMusicType(s.state.image, combo, i);
-                return applied();
-            }),
-        entries, musicCodes(combo));
+    return withEntries(make(
+                           name, caption,
+                           [combo, entries](const PagerState& s) {
+                               return ShownValue{
+                                   entryText(entries, musicTypeIndex(s.image, combo))};
+                           },
+                           [name, combo, entries](EditSession& s, const QString& text) {
+                               const int i = entryIndex(entries, text);
+                               if (i < 0)
+                                   return notAnEntry(name, entries);
+                               // The chosen melody is stored, also in a row whose "Tone Of Fun.
+                               // Bit" is ticked (its list locks only when the bit is ticked).
+                               s.controls.selectMusicType(combo, i);
+                               storeMusicType(s.state.image, combo, i);
+                               return applied();
+                           }),
+                       entries, musicCodes(combo));
 }
 
 Setting musicLen(const QString& name, const QString& caption, int field)

@@ -71,6 +71,8 @@ void FieldEvents::pasteFrom(QClipboard::Mode mode, bool byKey)
     if (m_field->isReadOnly())
         return;
     paste(QGuiApplication::clipboard()->text(mode));
+    if (m_handlers.pasted)
+        m_handlers.pasted();
     // A paste by mouse has no key release to store it, and leaving the field would show the
     // stored value again: it is checked and stored at once, as a released key would be.
     if (!byKey && m_edited && m_handlers.keyRelease) {
@@ -106,6 +108,9 @@ bool FieldEvents::keyPress(QKeyEvent* key)
         pasteFrom(QClipboard::Clipboard, true);
         return true;
     }
+    if ((key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete) &&
+        (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
+        m_edited = true;
     if (m_handlers.keyPress && m_handlers.keyPress(key))
         return true;
     if (!m_handlers.mapKey || key->text().size() != 1)

@@ -13,9 +13,10 @@ namespace rq517 {
 // Focus changes caused by another window being activated (a message box, a menu) are not
 // the user leaving or entering the field, so they are not reported.
 //
-// A key release is reported only once the user has changed the field's text since entering
-// it: a shortcut, a modifier or an arrow key let go in a field just emptied for entry must
-// not store that empty text over the setting.
+// A key release is reported only once the user has edited the field since entering it: a
+// shortcut, a modifier or an arrow key let go in a field just emptied for entry must not
+// store that empty text over the setting. Backspace and Delete are edits even when there is
+// nothing left to delete: they say the field is meant to be empty.
 //
 // Pasted text takes the path of typed keys: each character goes through the field's key
 // mapping, and what does not fit the field's typed length is cut off.
@@ -29,6 +30,8 @@ public:
         std::function<void()> focusOut;
         // The character that reaches the field for a typed or pasted one; none keeps it.
         std::function<QChar(QChar)> mapKey;
+        // A paste (by key or from a menu) was asked for, whatever it brought.
+        std::function<void()> pasted;
     };
 
     // The filter is owned by the field.

@@ -123,10 +123,11 @@ void Form1::load()
     // 8. Selecting the entry runs the step list's handler.
     m_cboIncrease->setCurrentIndex(0);
     m_increaseStep = 1;
-    // 9.
+    // 9. The user's own default.tbl, else a preset beside the installed program.
     m_currentTablePath = m_folders.defaultTablePath();
-    if (QFileInfo::exists(m_currentTablePath) && m_commands.openDefaultTable)
-        m_commands.openDefaultTable(m_currentTablePath);
+    const QString startTable = m_folders.startTablePath();
+    if (!startTable.isEmpty() && m_commands.openDefaultTable)
+        m_commands.openDefaultTable(startTable);
     m_loaded = true;
 }
 

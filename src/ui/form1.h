@@ -251,6 +251,7 @@ private:
     QLabel* m_lblMsg = nullptr;
     QTimer* m_timer1 = nullptr;
     QMenu* m_mnuPager = nullptr;
+    QAction* m_mnuWrite = nullptr;
 
     QComboBox* m_cboDefault = nullptr;
     QLineEdit* m_txtFreq = nullptr;

@@ -75,6 +75,8 @@ void Form1::attachFrequencyEvents()
         m_messages.message("Please insert a decimal numeric!", MsgIcon::Warning);
         read_freq();
     };
+    // A paste is the user's new entry, as a typed key is.
+    h.pasted = [this] { m_state.FreqRefused = false; };
     h.focusOut = [this] { commitFrequency(); };
     m_freqEvents = FieldEvents::attach(m_txtFreq, h);
 }

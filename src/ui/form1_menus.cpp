@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 
 namespace rq517 {
 
@@ -36,27 +37,37 @@ void Form1::buildMenus()
         if (f)
             f();
     };
-    QMenu* file = addMenu(menuBar(), "mnuFile", "File");
-    connect(addItem(file, "mnuOpen", "Open", QKeySequence(Qt::CTRL | Qt::Key_O)),
+    // Every menu and item has its Alt or underlined letter, as desktop users expect; the
+    // marker does not show in the captions.
+    QMenu* file = addMenu(menuBar(), "mnuFile", "&File");
+    connect(addItem(file, "mnuOpen", "&Open", QKeySequence(Qt::CTRL | Qt::Key_O)),
             &QAction::triggered, this, [this, run] { run(m_commands.open); });
-    connect(addItem(file, "mnuSave", "Save ", QKeySequence(Qt::CTRL | Qt::Key_S)),
+    connect(addItem(file, "mnuSave", "&Save ", QKeySequence(Qt::CTRL | Qt::Key_S)),
             &QAction::triggered, this, [this, run] { run(m_commands.save); });
-    connect(addItem(file, "mnuSA", "Save As..."), &QAction::triggered, this,
-            [this, run] { run(m_commands.saveAs); });
+    connect(addItem(file, "mnuSA", "Save &As...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)),
+            &QAction::triggered, this, [this, run] { run(m_commands.saveAs); });
     file->addSeparator()->setObjectName("mnuDash");
-    connect(addItem(file, "mnuExit", "Exit", QKeySequence(Qt::CTRL | Qt::Key_X)),
+    connect(addItem(file, "mnuExit", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_X)),
             &QAction::triggered, this, &Form1::close);
 
-    m_mnuPager = addMenu(menuBar(), "mnuPager", "Pager");
-    connect(addItem(m_mnuPager, "mnuRead", "Read", QKeySequence(Qt::Key_F3)), &QAction::triggered,
+    m_mnuPager = addMenu(menuBar(), "mnuPager", "&Pager");
+    connect(addItem(m_mnuPager, "mnuRead", "&Read", QKeySequence(Qt::Key_F3)), &QAction::triggered,
             this, [this, run] { run(m_commands.read); });
-    connect(addItem(m_mnuPager, "mnuWrite", "Write", QKeySequence(Qt::Key_F4)), &QAction::triggered,
-            this, [this] { writeCommand(); });
-    connect(addItem(m_mnuPager, "mnuVerify", "Verify", QKeySequence(Qt::Key_F9)),
+    m_mnuWrite = addItem(m_mnuPager, "mnuWrite", "&Write", QKeySequence(Qt::Key_F4));
+    connect(m_mnuWrite, &QAction::triggered, this, [this] { writeCommand(); });
+    connect(addItem(m_mnuPager, "mnuVerify", "&Verify", QKeySequence(Qt::Key_F9)),
             &QAction::triggered, this, [this, run] { run(m_commands.verify); });
 
-    QMenu* help = addMenu(menuBar(), "mnuHelp", "Help");
-    connect(addItem(help, "mnuAbout", "About"), &QAction::triggered, this, [this] { showAbout(); });
+    QMenu* help = addMenu(menuBar(), "mnuHelp", "&Help");
+    connect(addItem(help, "mnuAbout", "&About", QKeySequence(Qt::Key_F1)), &QAction::triggered,
+            this, [this] { showAbout(); });
+
+    // F10 opens the menu bar at its first menu.
+    connect(new QShortcut(QKeySequence(Qt::Key_F10), this), &QShortcut::activated, this, [this] {
+        const QList<QAction*> menus = menuBar()->actions();
+        if (!menus.isEmpty())
+            menuBar()->setActiveAction(menus.first());
+    });
 }
 
 void Form1::showAbout()

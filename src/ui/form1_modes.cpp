@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
@@ -24,6 +25,12 @@ void Form1::focusTabBack()
 void Form1::selectTab(int tab)
 {
     focusTabBack();
+    // A refused frequency keeps the user in its field, on its page: the switch is the
+    // command that refusal drops, so the next one runs.
+    if (m_state.FreqRefused && focusWidget() == m_txtFreq) {
+        m_state.FreqRefused = false;
+        return;
+    }
     for (int t = 0; t < 3; ++t)
         m_tabButtons[size_t(t)]->setVisible(t != tab);
     // The pages behind are hidden as well, so that neither the keyboard nor a screen reader
@@ -100,13 +107,19 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     if (!widget || widget->window() != this)
         return QMainWindow::eventFilter(watched, event);
+    // The space bar is the Write item's other key: like F4, it does nothing while the Pager
+    // menu is disabled (no board).
     if (m_mode == EditMode::Write && key->text() == " ") {
-        writeCommand();
+        if (m_mnuWrite->isEnabled())
+            m_mnuWrite->trigger();
         return true;
     }
     // Return or Enter presses a focused button or option, the way out of Write Mode for the
-    // keyboard, since the space bar writes there.
+    // keyboard, since the space bar writes there. A check box is left alone: Return is not
+    // a click on it, and a tick flipped by it would go unnoticed.
     auto* button = qobject_cast<QAbstractButton*>(widget);
+    if (button && !qobject_cast<QPushButton*>(button) && !qobject_cast<QRadioButton*>(button))
+        button = nullptr;
     if (button && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
         (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && button->isEnabled()) {
         button->click();

@@ -44,6 +44,9 @@ QPalette surfacePalette(const QColor& background, const QColor& text)
         pal.setColor(group, QPalette::WindowText, text);
         pal.setColor(group, QPalette::ButtonText, text);
     }
+    // A disabled field is filled with the surface itself, not the white of one that takes
+    // entries.
+    pal.setColor(QPalette::Disabled, QPalette::Base, background);
     return pal;
 }
 

@@ -117,15 +117,23 @@ bool PagerCommands::loadTable(const QString& path)
 
 QString PagerCommands::tablePath(bool forSave)
 {
+    // The field being edited is checked and stored first, also when no dialog follows: a
+    // Save to the current file must hold what the window shows.
+    m_form.focusTabBack();
     QCoreApplication::processEvents();
     PagerState& state = m_form.state();
     if (state.FreqRefused) {
         state.FreqRefused = false;
         return {};
     }
-    if (UseCurrentPath)
-        return m_form.currentTablePath();
-    m_form.focusTabBack();
+    if (UseCurrentPath) {
+        if (!forSave)
+            return m_form.currentTablePath();
+        // A preset beside an installed program is saved as the user's own copy.
+        const QString path = m_form.tableFolders().saveTarget(m_form.currentTablePath());
+        m_form.setCurrentTablePath(path);
+        return path;
+    }
     for (;;) {
         const QString folder = m_form.dialogFolder();
         const QString path = forSave ? m_messages.saveFileName(folder, TableFilter)

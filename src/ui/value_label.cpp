@@ -7,6 +7,11 @@ namespace rq517 {
 
 namespace {
 
+QString spokenName(const QString& caption, const QString& value)
+{
+    return value.isEmpty() ? caption : caption + ' ' + value;
+}
+
 class ValueLabelAccessible : public QAccessibleWidget {
 public:
     explicit ValueLabelAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::StaticText) {}
@@ -28,7 +33,7 @@ QAccessibleInterface* valueLabelFactory(const QString& className, QObject* objec
 
 } // namespace
 
-ValueLabel::ValueLabel(const QString& caption, QWidget* parent) : QLabel(parent)
+ValueLabel::ValueLabel(const QString& caption, QWidget* parent) : QLabel(parent), m_caption(caption)
 {
     static const bool installed = [] {
         QAccessible::installFactory(valueLabelFactory);
@@ -43,6 +48,8 @@ void ValueLabel::setValue(const QString& value)
     if (value == text())
         return;
     setText(value);
+    // The name change is announced by the widget itself (a NameChanged event).
+    setAccessibleName(spokenName(m_caption, value));
     QAccessibleValueChangeEvent event(this, value);
     QAccessible::updateAccessibility(&event);
 }

@@ -275,6 +275,10 @@ void TestCliFiles::setRoundTrips_data()
     QTest::newRow("tone of fun sets tone 1")
         << QStringList{"capcode3_music=Music 2", "capcode3_tone_of_fun=1"} << "capcode3_music"
         << QJsonValue("Tone 1");
+    // A melody chosen after the bit is stored as chosen, as the window's list stores it.
+    QTest::newRow("melody chosen under the tone bit")
+        << QStringList{"capcode2_tone_of_fun=1", "capcode2_music=Music 3"} << "capcode2_music"
+        << QJsonValue("Music 3");
     QTest::newRow("tone of fun box")
         << QStringList{"capcode3_tone_of_fun=1"} << "capcode3_tone_of_fun" << QJsonValue(true);
     // The window's list does nothing when the range shown is chosen again.
@@ -701,9 +705,6 @@ void TestCliFiles::refusedSetLeavesFileAlone_data()
     QTest::newRow("music entry") << QStringList{"capcode1_music=Tone 9"} << 1 << "expected one of";
     QTest::newRow("silent only at power on")
         << QStringList{"capcode1_music=Silent"} << 1 << "expected one of";
-    QTest::newRow("melody held by tone bit")
-        << QStringList{"capcode2_tone_of_fun=1", "capcode2_music=Music 3"} << 1
-        << "capcode2_music: held at \"Tone 1\" while capcode2_tone_of_fun is 1";
     QTest::newRow("range index") << QStringList{"range=5"} << 1 << "range: expected 0 to 4";
     QTest::newRow("box value") << QStringList{"air_write=2"} << 1 << "air_write: expected 0 or 1";
     QTest::newRow("good ones then a bad one")

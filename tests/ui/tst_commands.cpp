@@ -2,6 +2,7 @@
 // window, the production series and its calculator, and the table files.
 
 #include "editor/capcode.h"
+#include "editor/frequency.h"
 #include "image/band_defaults.h"
 #include "image/table_file.h"
 #include "program_fixture.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -113,6 +115,8 @@ private slots:
     void rangeAfterRead_data();
     void rangeAfterRead();
     void commandAfterRefusedFrequencyDropsOnce();
+    void saveStoresTheFieldBeingEdited_data();
+    void saveStoresTheFieldBeingEdited();
     void linesReleasedAfterEveryCommand_data();
     void linesReleasedAfterEveryCommand();
 
@@ -253,24 +257,37 @@ void TestCommands::keysReachTheBoard_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("writeMode");
+    QTest::addColumn<bool>("board"); // else none answers, and the Pager menu is disabled
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("F3 reads") << int(Qt::Key_F3) << false << QStringList{"Read success!"};
-    QTest::newRow("F9 verifies") << int(Qt::Key_F9) << false << QStringList{"Verify Error!"};
-    QTest::newRow("F4 writes") << int(Qt::Key_F4) << true << QStringList{"Verify Success!"};
+    QTest::newRow("F3 reads") << int(Qt::Key_F3) << false << true << QStringList{"Read success!"};
+    QTest::newRow("F9 verifies") << int(Qt::Key_F9) << false << true
+                                 << QStringList{"Verify Error!"};
+    QTest::newRow("F4 writes") << int(Qt::Key_F4) << true << true << QStringList{"Verify Success!"};
     QTest::newRow("space writes in Write Mode")
-        << int(Qt::Key_Space) << true << QStringList{"Verify Success!"};
-    QTest::newRow("F4 in Modify Mode")
-        << int(Qt::Key_F4) << false << QStringList{"Modify Mode can not write! Please check!"};
+        << int(Qt::Key_Space) << true << true << QStringList{"Verify Success!"};
+    QTest::newRow("F4 in Modify Mode") << int(Qt::Key_F4) << false << true
+                                       << QStringList{"Modify Mode can not write! Please check!"};
+    // Without a board the space bar is what F4 is: nothing.
+    QTest::newRow("F4 without a board") << int(Qt::Key_F4) << true << false << QStringList{};
+    QTest::newRow("space without a board") << int(Qt::Key_Space) << true << false << QStringList{};
 }
 
 void TestCommands::keysReachTheBoard()
 {
     QFETCH(int, key);
     QFETCH(bool, writeMode);
+    QFETCH(bool, board);
     QFETCH(QStringList, expected);
     ProgramFixture f;
     f.loadBoard(ProgramFixture::pattern(10));
+    if (!board)
+        f.board.setProbeFault(BoardFault::Silent);
     Form1& form = f.start();
+    // The presence watch's tick (Timer1) tells the window whether a board is there.
+    f.program->usb().presenceTick();
+    const PagerImage boardBefore = f.boardMemory();
+    QCOMPARE(f.child<QMenu>("mnuPager")->isEnabled(), board);
+    f.messages.clear();
     f.setWriteMode(writeMode);
     form.show();
     QApplication::setActiveWindow(&form);
@@ -280,8 +297,10 @@ void TestCommands::keysReachTheBoard()
                     Qt::Key(key));
 
     QCOMPARE(f.messages.texts(), expected);
-    if (expected.first() == "Verify Success!")
+    if (!expected.isEmpty() && expected.first() == "Verify Success!")
         QCOMPARE(f.boardMemory(), f.state().image);
+    if (!board)
+        QCOMPARE(f.boardMemory(), boardBefore);
 }
 
 // Showing the progress window again (a restore, say) does not start its transfer again.
@@ -432,6 +451,60 @@ void TestCommands::commandAfterRefusedFrequencyDropsOnce()
     QTest::keyClick(&form, Qt::Key_F3);
     QCOMPARE(f.messages.texts(), QStringList{"Read success!"});
     QCOMPARE(f.state().image, ProgramFixture::pattern(4));
+}
+
+void TestCommands::saveStoresTheFieldBeingEdited_data()
+{
+    QTest::addColumn<QString>("keys"); // "Ctrl+S", "Ctrl+Shift+S" or "Alt+F S"
+    QTest::addColumn<QString>("file"); // in the program's folder; "" for default.tbl
+    QTest::newRow("Ctrl+S, to the current file") << "Ctrl+S"
+                                                 << "";
+    QTest::newRow("Ctrl+Shift+S, Save As") << "Ctrl+Shift+S"
+                                           << "chosen.tbl";
+    QTest::newRow("Alt+F then S, the menu's Save") << "Alt+F S"
+                                                   << "";
+}
+
+// The frequency field stores its entry when it loses the focus: every file command takes
+// the focus first, also a Save that shows no dialog.
+void TestCommands::saveStoresTheFieldBeingEdited()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, file);
+    ProgramFixture f;
+    Form1& form = f.start();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    const QString path = f.appFolder.filePath(file.isEmpty() ? "default.tbl" : file);
+    if (!file.isEmpty())
+        f.messages.queueFileName(path);
+    auto* freq = f.child<QLineEdit>("txtFreq");
+    freq->setFocus();
+    QTRY_VERIFY(freq->hasFocus());
+    const PagerImage before = f.state().image;
+    QTest::keyClicks(freq, "15312500");
+
+    if (keys == "Alt+F S") {
+        QTest::keyClick(freq, Qt::Key_F, Qt::AltModifier);
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+        QCOMPARE(menu->objectName(), QString("mnuFile"));
+        QTest::keyClick(menu, Qt::Key_S);
+    } else {
+        const QKeySequence sequence(keys);
+        QTest::keyClick(freq, Qt::Key(sequence[0].key()), sequence[0].keyboardModifiers());
+    }
+
+    QTRY_VERIFY(QFileInfo::exists(path));
+    const auto saved = readTableFile(path);
+    QVERIFY(saved);
+    QCOMPARE(frequencyDigitsText(saved->image), QString("1531250"));
+    QCOMPARE(saved->image, f.state().image);
+    QVERIFY(saved->image != before);
+    QCOMPARE(freq->text(), QString("15312500"));
+    QCOMPARE(form.windowTitle(), mainCaption(PortType::USB) + " - [" + path + "]");
+    QCOMPARE(f.messages.texts(), QStringList());
 }
 
 void TestCommands::linesReleasedAfterEveryCommand_data()

@@ -743,35 +743,50 @@ void TestForm1::menus_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
+    QTest::addColumn<QChar>("mnemonic"); // the underlined letter
     QTest::addColumn<QKeySequence>("shortcut");
     QTest::newRow("Open") << "mnuOpen"
-                          << "Open" << QKeySequence("Ctrl+O");
+                          << "Open" << QChar('O') << QKeySequence("Ctrl+O");
     QTest::newRow("Save") << "mnuSave"
-                          << "Save " << QKeySequence("Ctrl+S");
+                          << "Save " << QChar('S') << QKeySequence("Ctrl+S");
     QTest::newRow("Save As") << "mnuSA"
-                             << "Save As..." << QKeySequence();
+                             << "Save As..." << QChar('A') << QKeySequence("Ctrl+Shift+S");
     QTest::newRow("Exit") << "mnuExit"
-                          << "Exit" << QKeySequence("Ctrl+X");
+                          << "Exit" << QChar('x') << QKeySequence("Ctrl+X");
     QTest::newRow("Read") << "mnuRead"
-                          << "Read" << QKeySequence("F3");
+                          << "Read" << QChar('R') << QKeySequence("F3");
     QTest::newRow("Write") << "mnuWrite"
-                           << "Write" << QKeySequence("F4");
+                           << "Write" << QChar('W') << QKeySequence("F4");
     QTest::newRow("Verify") << "mnuVerify"
-                            << "Verify" << QKeySequence("F9");
+                            << "Verify" << QChar('V') << QKeySequence("F9");
     QTest::newRow("About") << "mnuAbout"
-                           << "About" << QKeySequence();
+                           << "About" << QChar('A') << QKeySequence("F1");
+    QTest::newRow("File menu") << "mnuFile"
+                               << "File" << QChar('F') << QKeySequence();
+    QTest::newRow("Pager menu") << "mnuPager"
+                                << "Pager" << QChar('P') << QKeySequence();
+    QTest::newRow("Help menu") << "mnuHelp"
+                               << "Help" << QChar('H') << QKeySequence();
 }
 
 void TestForm1::menus()
 {
     QFETCH(QString, name);
     QFETCH(QString, caption);
+    QFETCH(QChar, mnemonic);
     QFETCH(QKeySequence, shortcut);
     WindowFixture f;
     f.start();
     auto* action = f.form->findChild<QAction*>(name);
+    if (auto* menu = f.form->findChild<QMenu*>(name))
+        action = menu->menuAction();
     QVERIFY(action);
-    QCOMPARE(action->text(), caption);
+    // The caption as shown, with the marker of its underlined letter in front of that letter.
+    QString shown = action->text();
+    const qsizetype marker = shown.indexOf('&');
+    QVERIFY2(marker >= 0 && marker + 1 < shown.size(), qPrintable(shown));
+    QCOMPARE(shown.at(marker + 1), mnemonic);
+    QCOMPARE(shown.remove(marker, 1), caption);
     QCOMPARE(action->shortcut(), shortcut);
 }
 
@@ -888,8 +903,9 @@ void TestForm1::screenReaderNames_data()
                                    << "Power On: Music Time";
     QTest::newRow("chkCtl_113") << "chkCtl_113"
                                 << "Capcode #2: Vibrate Then Beep";
+    // A value label is named by its caption and the value it shows.
     QTest::newRow("lblPLLN") << "lblPLLN"
-                             << "PLL-N(RFHX):";
+                             << "PLL-N(RFHX): 33680";
 }
 
 void TestForm1::screenReaderNames()

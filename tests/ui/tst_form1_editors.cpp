@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QtTest>
 
 using namespace rq517;
@@ -70,6 +71,7 @@ private slots:
     void alertRowClick();
     void toneOfFunBit_data();
     void toneOfFunBit();
+    void melodyChosenUnderToneBit();
     void capcodeRowWithLockedMelody();
     void conflictingImageAsWindowAndHeadless_data();
     void conflictingImageAsWindowAndHeadless();
@@ -529,6 +531,40 @@ void TestForm1Editors::toneOfFunBit()
     QCOMPARE(f->messages.texts().size(), 1);
     QVERIFY(combo->isEnabled());
     QCOMPARE(int(image()[melodyAddress]), 36);
+}
+
+// Write Mode and back unlocks every list; a melody chosen then in a row whose "Tone Of Fun.
+// Bit" is ticked is stored as chosen, without a word.
+void TestForm1Editors::melodyChosenUnderToneBit()
+{
+    constexpr int row = 2;
+    PagerImage img = image();
+    img[8 + 4 * row] |= 0x80;
+    img[alertRowAddress(row)] = 0x00;
+    show(img);
+    form().selectTab(MusicPage);
+    auto* combo = f->child<QComboBox>("cboMusicType_4");
+    f->messages.queueAnswer(MsgAnswer::Ok);
+    clickBox("chkCtl_124");
+    QCOMPARE(f->messages.texts(), QStringList{kToneQ});
+    QVERIFY(!combo->isEnabled());
+    QCOMPARE(int(image()[musicTypeAddress(row + 2)]), 36);
+
+    QTest::mouseClick(f->child<QRadioButton>("WriteOpt"), Qt::LeftButton);
+    QTest::mouseClick(f->child<QRadioButton>("ModifyOpt"), Qt::LeftButton);
+    QCOMPARE(form().mode(), EditMode::Modify);
+    QVERIFY(combo->isEnabled());
+    f->messages.clear();
+    const PagerImage before = image();
+
+    choose(combo, 18); // "Music 11"
+
+    QCOMPARE(f->messages.texts(), QStringList());
+    QCOMPARE(combo->currentText(), QString("Music 11"));
+    PagerImage expected = before;
+    expected[musicTypeAddress(row + 2)] = 0x10;
+    QCOMPARE(image(), expected);
+    QVERIFY(f->child<QCheckBox>("chkCtl_124")->isChecked());
 }
 
 void TestForm1Editors::capcodeRowWithLockedMelody()

@@ -86,6 +86,10 @@ private slots:
     void usageNamesTheProgram();
 
     void foldersOfTheProgram();
+    void installedIsDecidedFromWhereTheProgramRuns_data();
+    void installedIsDecidedFromWhereTheProgramRuns();
+    void presetBesideTheInstalledProgram_data();
+    void presetBesideTheInstalledProgram();
     void dialogFolder_data();
     void dialogFolder();
 
@@ -180,6 +184,7 @@ void TestInstalledProgram::foldersOfTheProgram()
     QCOMPARE(own.defaultTablePath(), tree.filePath("default.tbl"));
 
     // The folder the programs are installed into counts as the system's, whoever runs it.
+    QVERIFY(TableFolders::isInstalledFolder(RQ517_INSTALL_BINDIR));
     const TableFolders installed = TableFolders::forProgram(RQ517_INSTALL_BINDIR);
     QVERIFY(installed.usesUserFolder());
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -188,6 +193,91 @@ void TestInstalledProgram::foldersOfTheProgram()
     QCOMPARE(installed.defaultTablePath(), QDir(data).filePath("default.tbl"));
     QCOMPARE(installed.documentsFolder,
              QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+}
+
+void TestInstalledProgram::installedIsDecidedFromWhereTheProgramRuns_data()
+{
+    QTest::addColumn<QString>("folder"); // below a temporary folder; "" for this test's own
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("the build tree") << "" << false;
+    QTest::newRow("a folder the user unpacked it to") << "tools/rq517" << false;
+    // A prefix the user can write, as `cmake --install --prefix ~/.local` gives.
+    QTest::newRow("bin of a user's prefix") << "home/.local/bin" << true;
+    QTest::newRow("bin of another prefix") << "opt/rq517/bin" << true;
+}
+
+// Installed or not is a matter of where the program runs, not of the prefix the build was
+// configured for: an installed program's default.tbl goes to the user's data folder even
+// where the user may write the program's folder.
+void TestInstalledProgram::installedIsDecidedFromWhereTheProgramRuns()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, installed);
+    QTemporaryDir top;
+    QString path = QCoreApplication::applicationDirPath();
+    if (!folder.isEmpty()) {
+        QVERIFY(QDir(top.path()).mkpath(folder));
+        path = top.filePath(folder);
+    }
+    QVERIFY(QFileInfo(path).isWritable());
+    QCOMPARE(TableFolders::isInstalledFolder(path), installed);
+    const TableFolders folders = TableFolders::forProgram(path);
+    QCOMPARE(folders.usesUserFolder(), installed);
+    QCOMPARE(folders.defaultTablePath(), installed
+                                             ? QDir(folders.userDataFolder).filePath("default.tbl")
+                                             : QDir(path).filePath("default.tbl"));
+
+    // Reached through a link, the folder is judged by its real path.
+    const QString link = top.filePath("link");
+    QVERIFY(QFile::link(path, link));
+    QCOMPARE(TableFolders::isInstalledFolder(link), installed);
+}
+
+void TestInstalledProgram::presetBesideTheInstalledProgram_data()
+{
+    QTest::addColumn<bool>("userCopy");
+    QTest::newRow("only the preset") << false;
+    QTest::newRow("the user's own copy too") << true;
+}
+
+// A default.tbl beside an installed program is loaded when the user has none of their own;
+// a Save then writes the user's copy, never the preset.
+void TestInstalledProgram::presetBesideTheInstalledProgram()
+{
+    QFETCH(bool, userCopy);
+    InstalledFolders home;
+    const TableFolders folders = home.folders();
+    const QString own = home.home.filePath("data/rq517/default.tbl");
+    ProgramFixture f(PortType::USB, folders);
+    const QString preset = f.appFolder.filePath("default.tbl");
+    const QByteArray presetBytes = tableBytes(rangeOneImage(11), 1, 3);
+    QVERIFY(writeFile(preset, presetBytes));
+    PagerImage ownImage = ProgramFixture::pattern(12);
+    ownImage[0x37] = 0x40;
+    ownImage[0x30] = 2;
+    if (userCopy) {
+        QVERIFY(QDir(home.home.path()).mkpath("data/rq517"));
+        QVERIFY(writeFile(own, tableBytes(ownImage, 2, 3)));
+    }
+
+    Form1& form = f.start();
+
+    QCOMPARE(f.messages.texts(), QStringList());
+    QCOMPARE(f.state().image, userCopy ? ownImage : rangeOneImage(11));
+    QCOMPARE(f.child<QComboBox>("cboDefault")->currentIndex(), userCopy ? 2 : 1);
+    QCOMPARE(form.windowTitle(),
+             mainCaption(PortType::USB) + " - [" + (userCopy ? own : preset) + "]");
+
+    f.state().image[0x10] = quint8(f.state().image[0x10] + 1);
+    const PagerImage changed = f.state().image;
+    triggerMenu(f, "mnuSave");
+
+    QCOMPARE(f.messages.texts(), QStringList());
+    QCOMPARE(f.messages.fileDialogs(), 0);
+    QCOMPARE(readFile(preset), presetBytes);
+    QCOMPARE(readFile(own), tableBytes(changed, userCopy ? 2 : 1, 3));
+    QCOMPARE(form.windowTitle(), mainCaption(PortType::USB) + " - [" + own + "]");
+    QCOMPARE(form.currentTablePath(), own);
 }
 
 void TestInstalledProgram::dialogFolder_data()

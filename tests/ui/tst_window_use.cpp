@@ -142,6 +142,10 @@ private slots:
 
     void refusedFrequencyLetsGo_data();
     void refusedFrequencyLetsGo();
+    void refusedFrequencyKeepsItsPage_data();
+    void refusedFrequencyKeepsItsPage();
+    void frequencyPastedByKeyIsANewEntry_data();
+    void frequencyPastedByKeyIsANewEntry();
     void keysThatChangeNothingKeepThePhrase_data();
     void keysThatChangeNothingKeepThePhrase();
     void pasteTakesTheKeyRules_data();
@@ -156,6 +160,11 @@ private slots:
     void seriesStationKeepsTheFocus();
     void keyboardLeavesWriteMode_data();
     void keyboardLeavesWriteMode();
+    void returnLeavesCheckBoxesAlone_data();
+    void returnLeavesCheckBoxesAlone();
+    void menusOpenFromTheKeyboard_data();
+    void menusOpenFromTheKeyboard();
+    void aboutHasItsKey();
     void windowKeepsItsDesignSize();
 };
 
@@ -219,6 +228,92 @@ void TestWindowUse::refusedFrequencyLetsGo()
     QCOMPARE(f.messages.texts(), expected);
 }
 
+void TestWindowUse::refusedFrequencyKeepsItsPage_data()
+{
+    QTest::addColumn<bool>("boxTakesActivation");
+    QTest::newRow("box takes the activation") << true;
+    QTest::newRow("box leaves the activation") << false;
+}
+
+// A tab switch commits the frequency being typed. Refused, the switch is what the refusal
+// drops: the user stays on the frequency's page, in its field emptied for a new try, and
+// the next command runs.
+void TestWindowUse::refusedFrequencyKeepsItsPage()
+{
+    QFETCH(bool, boxTakesActivation);
+    ProgramFixture f;
+    const PagerImage onBoard = ProgramFixture::pattern(4);
+    f.loadBoard(onBoard);
+    Form1& form = f.start();
+    QVERIFY(showActive(&form));
+    QWidget box;
+    box.resize(120, 60);
+    if (boxTakesActivation) {
+        f.messages.whileShown = [&box] {
+            box.show();
+            QApplication::setActiveWindow(&box);
+            QVERIFY(QTest::qWaitForWindowActive(&box));
+        };
+    }
+    auto* freq = f.child<QLineEdit>("txtFreq");
+    freq->setFocus();
+    QTest::keyClicks(freq, "99999999");
+    QTest::keyClick(freq, Qt::Key_2, Qt::AltModifier);
+    QCOMPARE(f.messages.texts(),
+             QStringList{"Frequency setting error(13700000 < = Frequency < =17500000 )"});
+
+    f.messages.whileShown = nullptr;
+    f.messages.clear();
+    box.hide();
+    QVERIFY(showActive(&form));
+    QCOMPARE(form.activeTab(), CodePage);
+    QVERIFY(f.child<QWidget>("picSet1")->isVisible());
+    QVERIFY(!f.child<QWidget>("picSet2")->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), freq);
+    QCOMPARE(freq->text(), QString());
+
+    QTest::keyClick(freq, Qt::Key_F3);
+    QCOMPARE(f.messages.texts(), QStringList{"Read success!"});
+    QCOMPARE(f.state().image, onBoard);
+}
+
+void TestWindowUse::frequencyPastedByKeyIsANewEntry_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Ctrl+V") << int(Qt::Key_V) << int(Qt::ControlModifier);
+    QTest::newRow("Shift+Insert") << int(Qt::Key_Insert) << int(Qt::ShiftModifier);
+}
+
+// After a refused frequency, a good one pasted by key is a new entry as a typed one is: the
+// next command is not dropped.
+void TestWindowUse::frequencyPastedByKeyIsANewEntry()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    ProgramFixture f;
+    const PagerImage onBoard = ProgramFixture::pattern(4);
+    f.loadBoard(onBoard);
+    Form1& form = f.start();
+    QVERIFY(showActive(&form));
+    auto* freq = f.child<QLineEdit>("txtFreq");
+    freq->setFocus();
+    QTest::keyClicks(freq, "99999999");
+    QTest::keyClick(freq, Qt::Key_Tab); // leaving the field commits it: refused
+    QCOMPARE(f.messages.texts().size(), 1);
+    QTRY_COMPARE(QApplication::focusWidget(), freq);
+    QCOMPARE(freq->text(), QString());
+    f.messages.clear();
+
+    QApplication::clipboard()->setText("15312500");
+    QTest::keyClick(freq, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(freq->text(), QString("15312500"));
+    QTest::keyClick(freq, Qt::Key_F3);
+
+    QCOMPARE(f.messages.texts(), QStringList{"Read success!"});
+    QCOMPARE(f.state().image, onBoard);
+}
+
 // ---- phrases and pastes
 
 void TestWindowUse::keysThatChangeNothingKeepThePhrase_data()
@@ -236,7 +331,10 @@ void TestWindowUse::keysThatChangeNothingKeepThePhrase_data()
     QTest::newRow("Ctrl+C") << "" << int(Qt::Key_C) << int(Qt::ControlModifier) << kept << "A";
     QTest::newRow("paste of nothing")
         << "" << int(Qt::Key_V) << int(Qt::ControlModifier) << kept << "A";
-    QTest::newRow("Backspace on nothing") << "" << int(Qt::Key_Backspace) << 0 << kept << "A";
+    // Backspace or Delete in the emptied field says it is meant to be empty: twelve blanks.
+    QTest::newRow("Backspace on nothing")
+        << "" << int(Qt::Key_Backspace) << 0 << phraseCodes({}) << "";
+    QTest::newRow("Delete on nothing") << "" << int(Qt::Key_Delete) << 0 << phraseCodes({}) << "";
     // The user emptied the field: that is an entry, and it is stored.
     QTest::newRow("typed, then Backspace")
         << "b" << int(Qt::Key_Backspace) << 0 << phraseCodes({}) << "";
@@ -398,6 +496,9 @@ void TestWindowUse::disabledControlsLookDisabled_data()
     QTest::newRow("alert row box") << MusicPage << "chkCtl_100" << true;
     // Disabled with its row when the window opens, in Modify Mode.
     QTest::newRow("music list of capcode 2") << MusicPage << "cboMusicType_3" << false;
+    QTest::newRow("music time of capcode 2") << MusicPage << "txtMusicLen_5" << false;
+    // Disabled with "External Phrase Enable" unticked, in Modify Mode.
+    QTest::newRow("phrase field") << AlertPage << "txtPhrase_0" << false;
 }
 
 void TestWindowUse::disabledControlsLookDisabled()
@@ -418,6 +519,11 @@ void TestWindowUse::disabledControlsLookDisabled()
     const QPalette::ColorRole role = textRole(w);
     QVERIFY2(pal.color(QPalette::Disabled, role) != pal.color(QPalette::Active, role),
              qPrintable(pal.color(QPalette::Disabled, role).name()));
+    // A disabled text field is not filled as one that takes entries.
+    if (qobject_cast<QLineEdit*>(w))
+        QVERIFY2(pal.color(QPalette::Disabled, QPalette::Base) !=
+                     pal.color(QPalette::Active, QPalette::Base),
+                 qPrintable(pal.color(QPalette::Disabled, QPalette::Base).name()));
 }
 
 void TestWindowUse::selectedModeStandsOut()
@@ -476,7 +582,8 @@ void TestWindowUse::synthesiserValuesAreRead()
     f.start();
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(f.child<QWidget>(name));
     QVERIFY(iface);
-    QCOMPARE(iface->text(QAccessible::Name), caption);
+    // The name carries the value too: the desktop's accessibility bus passes names on.
+    QCOMPARE(iface->text(QAccessible::Name), caption + ' ' + value);
     QCOMPARE(iface->text(QAccessible::Value), value);
 }
 
@@ -571,6 +678,97 @@ void TestWindowUse::keyboardLeavesWriteMode()
     // The space bar still writes.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QCOMPARE(writes, modifyMode ? 0 : 1);
+}
+
+void TestWindowUse::returnLeavesCheckBoxesAlone_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return on battery saving") << AlertPage << "chkSave" << int(Qt::Key_Return);
+    QTest::newRow("Enter on an alert row box") << MusicPage << "chkCtl_100" << int(Qt::Key_Enter);
+    QTest::newRow("Return on a capcode's Tone Of Fun. Bit")
+        << MusicPage << "chkCtl_104" << int(Qt::Key_Return);
+    QTest::newRow("Return on auto increase") << CodePage << "optAuto1" << int(Qt::Key_Return);
+}
+
+// Return and Enter press buttons and options; a check box keeps its tick, its bit and its
+// questions.
+void TestWindowUse::returnLeavesCheckBoxesAlone()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, name);
+    QFETCH(int, key);
+    WindowFixture f;
+    Form1& form = f.start();
+    QVERIFY(f.showActive());
+    form.selectTab(tab);
+    auto* box = f.child<QCheckBox>(name);
+    QVERIFY(box && box->isEnabled());
+    box->setFocus();
+    QCOMPARE(QApplication::focusWidget(), box);
+    const bool ticked = box->isChecked();
+    const PagerImage before = form.state().image;
+
+    QTest::keyClick(box, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+
+    QCOMPARE(box->isChecked(), ticked);
+    QCOMPARE(form.state().image, before);
+    QCOMPARE(f.messages.texts(), QStringList());
+    QCOMPARE(form.mode(), EditMode::Modify);
+}
+
+void TestWindowUse::menusOpenFromTheKeyboard_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("menu");
+    QTest::newRow("Alt+F") << int(Qt::Key_F) << int(Qt::AltModifier) << "mnuFile";
+    QTest::newRow("Alt+P") << int(Qt::Key_P) << int(Qt::AltModifier) << "mnuPager";
+    QTest::newRow("Alt+H") << int(Qt::Key_H) << int(Qt::AltModifier) << "mnuHelp";
+    QTest::newRow("F10") << int(Qt::Key_F10) << 0 << "mnuFile";
+}
+
+void TestWindowUse::menusOpenFromTheKeyboard()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, menu);
+    WindowFixture f;
+    Form1& form = f.start();
+    QVERIFY(f.showActive());
+    auto* field = f.child<QLineEdit>("txtAddr_0");
+    field->setFocus();
+    QCOMPARE(QApplication::focusWidget(), field);
+
+    QTest::keyClick(field, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    QMenu* open = nullptr;
+    QTRY_VERIFY((open = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+    QCOMPARE(open->objectName(), menu);
+    QTest::keyClick(open, Qt::Key_Escape);
+    QTRY_VERIFY(!open->isVisible());
+    QCOMPARE(f.messages.texts(), QStringList());
+    Q_UNUSED(form);
+}
+
+// F1 shows the About box (closed here as soon as it is up).
+void TestWindowUse::aboutHasItsKey()
+{
+    WindowFixture f;
+    Form1& form = f.start();
+    QVERIFY(f.showActive());
+    QString shown;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, &closer, [&shown] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            shown = modal->windowTitle();
+            QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
+        }
+    });
+    closer.start(10);
+    QTest::keyClick(form.picTabBack(), Qt::Key_F1);
+    QCOMPARE(shown, QString("About "));
 }
 
 // ---- size
