@@ -270,7 +270,9 @@ Setting frequencySetting()
         "frequency", "Frequency Of Pager",
         [](const PagerState& s) {
             PagerState copy = s;
-            return ShownValue{read_pll(copy).freqText, Json::Number};
+            const PllReading r = read_pll(copy);
+            return ShownValue{r.freqText, Json::Number,
+                              pllLineText({r.pllR, r.pllN, r.incd, r.mutl, r.channel})};
         },
         [](EditSession& s, const QString& text) {
             const FreqCommitResult r = commit_frequency(s.state, text);
@@ -469,7 +471,8 @@ QString settingValues(const Setting& st)
         return "one of " + entriesList(st.entries);
     case SettingKind::Range:
         return QString("0 to %1, or one of ").arg(st.entries.size() - 1) + entriesList(st.entries) +
-               "; choosing it sets the range's own frequency";
+               "; choosing another range sets its own frequency, choosing the range "
+               "already shown does nothing";
     case SettingKind::Number:
         return QString("%1 to %2").arg(st.minimum).arg(st.maximum);
     case SettingKind::HexNumber:
@@ -500,6 +503,12 @@ PllLine pllLine(const PagerState& state)
     PagerState copy = state;
     const PllReading r = read_pll(copy);
     return {r.pllR, r.pllN, r.incd, r.mutl, r.channel};
+}
+
+QString pllLineText(const PllLine& line)
+{
+    return "PLL-R(BASE): " + line.r + "  PLL-N(RFHX): " + line.n + "  INCD: " + line.incd +
+           "  MUTL: " + line.mutl + "  Channel: " + line.channel;
 }
 
 } // namespace rq517

@@ -17,6 +17,10 @@ struct ShownValue {
     enum class Json { String, Number, Bool };
     QString text;
     Json json = Json::String;
+    // What the window shows beside the value and the value alone does not tell: for the
+    // frequency, the PLL line (two files at one frequency on different channel steps differ
+    // there). Part of the comparison; never part of what `set` takes.
+    QString detail;
 
     bool operator==(const ShownValue&) const = default;
 };
@@ -29,9 +33,9 @@ struct Setting {
     const SettingLayout* layout = nullptr;
     QString name;
     QString caption;
-    QStringList entries;  // list settings: the entries, in the window's order
-    QList<int> values;    // the value each entry stands for in the setting's bits
-    int minimum = 0;      // number settings: the values the field takes
+    QStringList entries; // list settings: the entries, in the window's order
+    QList<int> values;   // the value each entry stands for in the setting's bits
+    int minimum = 0;     // number settings: the values the field takes
     int maximum = 0;
     std::function<ShownValue(const PagerState&)> show;
     std::function<Outcome(EditSession&, const QString&)> set;
@@ -52,6 +56,8 @@ struct PllLine {
     QString r, n, incd, mutl, channel;
 };
 PllLine pllLine(const PagerState& state);
+// "PLL-R(BASE): 82F1  PLL-N(RFHX): ...  INCD: ..  MUTL: ..  Channel: 12.5KHz".
+QString pllLineText(const PllLine& line);
 
 // The settings whose shown values differ between two states, in table order.
 struct SettingDifference {

@@ -16,7 +16,7 @@ WindowArguments WindowArguments::parse(const QStringList& args)
             optionsEnd = true;
         } else if (!optionsEnd && (a == "--help" || a == "-h")) {
             help = true;
-        } else if (!optionsEnd && (a == "--version" || a == "-v")) {
+        } else if (!optionsEnd && (a == "--version" || a == "-V" || a == "-v")) {
             version = true;
         } else if (!optionsEnd && a.startsWith('-') && a != "-") {
             if (out.error.isEmpty())
@@ -55,7 +55,7 @@ QString windowUsage(PortType portType)
                           "\n"
                           "  FILE.tbl       open this table file after the start-up\n"
                           "  -h, --help     show this help and exit\n"
-                          "  -v, --version  show the version and exit\n")
+                          "  -V, --version  show the version and exit (-v too)\n")
         .arg(windowProgramName(portType), board);
 }
 

@@ -145,6 +145,29 @@ QByteArray fileBytes(const QString& path)
     return f.readAll();
 }
 
+bool doubleChannelStep(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray b = f.readAll();
+    constexpr int SynthN = 0x38; // three bytes, high first
+    constexpr int SynthR = 0x3C; // two bytes, high first
+    if (b.size() < 256)
+        return false;
+    auto at = [&](int i) { return quint32(quint8(b[i])); };
+    const quint32 n = at(SynthN) << 16 | at(SynthN + 1) << 8 | at(SynthN + 2);
+    const quint32 r = at(SynthR) << 8 | at(SynthR + 1);
+    if (n % 2 != 0 || r % 2 != 0 || r == 0)
+        return false;
+    b[SynthN] = char(n / 2 >> 16);
+    b[SynthN + 1] = char(n / 2 >> 8);
+    b[SynthN + 2] = char(n / 2);
+    b[SynthR] = char(r / 2 >> 8);
+    b[SynthR + 1] = char(r / 2);
+    return f.seek(0) && f.write(b) == b.size() && f.flush();
+}
+
 BoardSim::BoardSim(const QStringList& extraArgs)
 {
     m_process.start(boardsimPath(), QStringList{"--fast"} + extraArgs);

@@ -37,6 +37,11 @@ QJsonObject showJson(const QString& file);
 
 QByteArray fileBytes(const QString& path);
 
+// Puts the table file's frequency on twice its channel step: the reference word R and the
+// divider word N both halved, so the frequency stays and only the PLL line changes. False
+// when either word is odd (the frequency would move) or the file cannot be changed.
+bool doubleChannelStep(const QString& path);
+
 // A virtual board on a pseudo-terminal, answering at once; stopped when destroyed.
 class BoardSim {
 public:

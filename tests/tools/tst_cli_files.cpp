@@ -42,6 +42,17 @@ private slots:
     void diffStatus();
     void outputThatCannotBeWrittenFails_data();
     void outputThatCannotBeWrittenFails();
+    void diffNamesTheSynthesiserWords();
+    void storedRangeBytesAreNamed_data();
+    void storedRangeBytesAreNamed();
+    void tableFilesThroughPipes();
+    void standardStreamsRefused_data();
+    void standardStreamsRefused();
+    void versionOnEveryProgram_data();
+    void versionOnEveryProgram();
+    void ownLinesCarryTheName_data();
+    void ownLinesCarryTheName();
+    void helpSaysWhatShowAndRangeDo();
     void vibrateThenBeepInterlock();
     void openSettlesLikeTheWindow();
 
@@ -599,6 +610,260 @@ void TestCliFiles::outputThatCannotBeWrittenFails()
         err.constData());
 }
 
+void TestCliFiles::diffNamesTheSynthesiserWords()
+{
+    // One frequency in one range on two channel steps: the window's PLL line differs.
+    const QString a = newFile("a.tbl");
+    QCOMPARE(runCli({"set", a, "range=1"}).exitCode, 0);
+    const QString b = m_dir->filePath("b.tbl");
+    QVERIFY(QFile::copy(a, b));
+    QVERIFY(doubleChannelStep(b));
+    QCOMPARE(showJson(b).value("frequency"), showJson(a).value("frequency"));
+
+    const CliRun r = runCli({"diff", a, b});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(r.out),
+             QString("frequency: 45400000 (PLL-R(BASE): C00  PLL-N(RFHX): 8730  INCD: 8  MUTL: 3  "
+                     "Channel: 12.5KHz) -> 45400000 (PLL-R(BASE): 600  PLL-N(RFHX): 4398  "
+                     "INCD: 8  MUTL: 3  Channel: 25KHz)\n"));
+    // show prints the same PLL line under the frequency it belongs to.
+    const CliRun shown = runCli({"show", b});
+    QVERIFY(shown.out.contains("\n# PLL-R(BASE): 600  PLL-N(RFHX): 4398  INCD: 8  MUTL: 3  "
+                               "Channel: 25KHz\n"));
+}
+
+void TestCliFiles::storedRangeBytesAreNamed_data()
+{
+    QTest::addColumn<QByteArray>("stored"); // the bytes after the image; empty: cut off
+    QTest::addColumn<QStringList>("assignments");
+    QTest::addColumn<QString>("setSays");  // a line set writes; empty: no word of them
+    QTest::addColumn<QString>("diffSays"); // diff of the file before and after the set
+    // The start-up file stores range 3 ("137-175MHz") and multiplier 1, as its image gives.
+    QTest::newRow("bytes as the image gives them")
+        << QByteArray::fromHex("0301") << QStringList{"capcode1=5"} << QString() << QString();
+    QTest::newRow("bytes other than the image gives")
+        << QByteArray::fromHex("0207") << QStringList{"capcode1=5"}
+        << "rq517-cli: @: stored range byte 2 -> 3, multiplier byte 7 -> 1, as the window "
+           "saves the range shown (137-175MHz)"
+        << "stored_range: 2 -> 3\nstored_multiplier: 7 -> 1\n";
+    QTest::newRow("another range rewrites them")
+        << QByteArray::fromHex("0301") << QStringList{"range=2"}
+        << "rq517-cli: @: stored range byte 3 -> 2, multiplier byte 1 -> 3, as the window "
+           "saves the range shown (278-286MHz)"
+        << QString();
+    QTest::newRow("range already shown, other bytes stored")
+        << QByteArray::fromHex("0005") << QStringList{"range=137-175MHz"}
+        << "rq517-cli: range=137-175MHz names the range already shown: it changes nothing, "
+           "the frequency stays\n"
+           "rq517-cli: @: stored range byte 0 -> 3, multiplier byte 5 -> 1, as the window "
+           "saves the range shown (137-175MHz)"
+        << "stored_range: 0 -> 3\nstored_multiplier: 5 -> 1\n";
+    QTest::newRow("file without the bytes")
+        << QByteArray() << QStringList{"capcode1=5"}
+        << "rq517-cli: @: stored range byte none -> 3, multiplier byte none -> 1, as the "
+           "window saves the range shown (137-175MHz)"
+        << "stored_range: none -> 3\nstored_multiplier: none -> 1\n";
+}
+
+// set says when the range and multiplier bytes after the image change, and diff names
+// them when nothing else differs.
+void TestCliFiles::storedRangeBytesAreNamed()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QStringList, assignments);
+    QFETCH(QString, setSays);
+    QFETCH(QString, diffSays);
+    const QString path = newFile("a.tbl");
+    QByteArray bytes = fileBytes(path).left(256) + stored;
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(bytes), bytes.size());
+    }
+    const QString before = m_dir->filePath("before.tbl");
+    QVERIFY(QFile::copy(path, before));
+
+    const CliRun r = runCli(QStringList{"set", path} + assignments);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    const QString err = QString::fromUtf8(r.err);
+    if (setSays.isEmpty())
+        QVERIFY2(!err.contains("stored"), r.err.constData());
+    else
+        QVERIFY2(err.contains(QString(setSays).replace("@", path) + "\n"), r.err.constData());
+
+    // Only the stored bytes changed, or the range with them: diff lists what it must.
+    if (assignments.first().startsWith("capcode1") || !diffSays.isEmpty()) {
+        const QString after = m_dir->filePath("after.tbl");
+        QVERIFY(QFile::copy(path, after));
+        if (assignments.first().startsWith("capcode1"))
+            QCOMPARE(runCli({"set", after, "capcode1=1234567"}).exitCode, 0);
+        const CliRun d = runCli({"diff", before, after});
+        QCOMPARE(QString::fromUtf8(d.out), diffSays);
+        QCOMPARE(d.exitCode, diffSays.isEmpty() ? 0 : 1);
+    }
+}
+
+void TestCliFiles::tableFilesThroughPipes()
+{
+    const QString file = newFile("a.tbl");
+    // new - gives the start-up file's bytes on standard output.
+    const CliRun made = runCli({"new", "-"});
+    QCOMPARE(made.exitCode, 0);
+    QCOMPARE(made.out, fileBytes(file));
+    QVERIFY(made.err.isEmpty());
+
+    // set - is a filter: the changed table on standard output, as set on a file gives it.
+    const CliRun piped = runCli({"set", "-", "capcode1=5", "baud=512 bps"}, made.out);
+    QVERIFY2(piped.exitCode == 0, piped.err.constData());
+    QCOMPARE(runCli({"set", file, "capcode1=5", "baud=512 bps"}).exitCode, 0);
+    QCOMPARE(piped.out, fileBytes(file));
+
+    // show - and diff with one side from standard input read what the pipe brings.
+    const CliRun shown = runCli({"show", "-", "--json"}, piped.out);
+    QCOMPARE(shown.exitCode, 0);
+    QCOMPARE(shown.out, runCli({"show", file, "--json"}).out);
+    const QString start = newFile("start.tbl");
+    CliRun d = runCli({"diff", "-", start}, piped.out);
+    QCOMPARE(d.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(d.out),
+             QString("capcode1: 0000005 -> 1234567\nbaud: ' 512 bps' -> '1200 bps'\n"));
+    d = runCli({"diff", start, "-"}, fileBytes(start));
+    QCOMPARE(d.exitCode, 0);
+    QVERIFY(d.out.isEmpty());
+}
+
+void TestCliFiles::standardStreamsRefused_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("nothing piped in") << QStringList{"show", "-"} << QByteArray() << 1
+                                      << "rq517-cli: standard input: not a table file (shorter "
+                                         "than 256 bytes (0))\n";
+    QTest::newRow("a short table")
+        << QStringList{"set", "-", "capcode1=5"} << QByteArray(200, 0) << 1
+        << "rq517-cli: standard input: not a table file (shorter "
+           "than 256 bytes (200))\n";
+    QTest::newRow("both sides of diff")
+        << QStringList{"diff", "-", "-"} << QByteArray(258, 0) << 2
+        << "rq517-cli: only one of the two files can be standard input\n";
+    QTest::newRow("diff of a short table")
+        << QStringList{"diff", "-", "@"} << QByteArray(10, 0) << 2
+        << "rq517-cli: standard input: not a table file (shorter than 256 bytes (10))\n";
+}
+
+void TestCliFiles::standardStreamsRefused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    const QString file = newFile("a.tbl");
+    arguments.replaceInStrings("@", file);
+    const CliRun r = runCli(arguments, input);
+    QCOMPARE(r.exitCode, exitCode);
+    QCOMPARE(QString::fromUtf8(r.err), message);
+    QVERIFY(r.out.isEmpty());
+}
+
+void TestCliFiles::versionOnEveryProgram_data()
+{
+    QTest::addColumn<QString>("program"); // under the build folder
+    QTest::newRow("rq517") << "src/app/rq517";
+    QTest::newRow("rq517-lpt") << "src/app/rq517-lpt";
+    QTest::newRow("rq517-cli") << "tools/cli/rq517-cli";
+    QTest::newRow("rq517-boardsim") << "tools/boardsim/rq517-boardsim";
+}
+
+void TestCliFiles::versionOnEveryProgram()
+{
+    QFETCH(QString, program);
+    const QString path = qEnvironmentVariable("RQ517_BUILD_DIR") + "/" + program;
+    QVERIFY2(QFileInfo(path).isExecutable(), qPrintable(path));
+    QByteArray answers[2];
+    for (int i = 0; i < 2; ++i) {
+        QProcess p;
+        p.start(path, {i == 0 ? "--version" : "-V"});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        answers[i] = p.readAllStandardOutput();
+    }
+    const QByteArray name = QFileInfo(path).fileName().toUtf8();
+    QVERIFY2(answers[0].startsWith(name + " ") && answers[0].endsWith("\n"),
+             answers[0].constData());
+    QCOMPARE(answers[1], answers[0]);
+}
+
+void TestCliFiles::ownLinesCarryTheName_data()
+{
+    QTest::addColumn<QStringList>("arguments");   // @ stands for a table file
+    QTest::addColumn<QStringList>("systemLines"); // the window's own texts, as they are
+    QTest::newRow("no command") << QStringList{} << QStringList{};
+    QTest::newRow("unknown command") << QStringList{"frob"} << QStringList{};
+    QTest::newRow("question answered")
+        << QStringList{"set", "@", "capcode1_vibrate_then_beep=1", "capcode1_beep=1"}
+        << QStringList{"The Vibrate Then Beep will be disable ! Are you sure ?"};
+    QTest::newRow("question cancelled")
+        << QStringList{"set", "@", "--no", "capcode2_tone_of_fun=1"}
+        << QStringList{"The Music Type will change to Tone 1 ! Are you sure ?"};
+    QTest::newRow("refused entry")
+        << QStringList{"set", "@", "capcode1=a12"} << QStringList{"Please insert a numeric!"};
+    QTest::newRow("stored bytes rewritten") << QStringList{"set", "@", "range=0"} << QStringList{};
+    QTest::newRow("bad option") << QStringList{"show", "--frob", "@"} << QStringList{};
+}
+
+// Standard error holds the window's texts exactly, each on a line of its own, and every
+// other line is the command line's own, named as such.
+void TestCliFiles::ownLinesCarryTheName()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, systemLines);
+    const QString file = newFile("a.tbl");
+    arguments.replaceInStrings("@", file);
+    const CliRun r = runCli(arguments);
+    QVERIFY(!r.crashed);
+    const QStringList lines = QString::fromUtf8(r.err).split('\n', Qt::SkipEmptyParts);
+    QVERIFY2(!lines.isEmpty(), "nothing said");
+    QStringList seen;
+    for (const QString& line : lines) {
+        if (systemLines.contains(line))
+            seen << line;
+        else
+            QVERIFY2(line.startsWith("rq517-cli: "), qPrintable(line));
+    }
+    QCOMPARE(seen, systemLines);
+}
+
+void TestCliFiles::helpSaysWhatShowAndRangeDo()
+{
+    // show prints the stored bits: conflicting alert bits are shown both ticked, and its
+    // help says so.
+    const QString path = newFile("a.tbl");
+    QVERIFY(patchFile(path, 0x5C, codes({0xF0})));
+    const QJsonObject o = showJson(path);
+    QCOMPARE(o.value("capcode3_vibrate"), QJsonValue(true));
+    QCOMPARE(o.value("capcode3_vibrate_then_beep"), QJsonValue(true));
+    const QString showHelp = QString::fromUtf8(runCli({"show", "--help"}).out).simplified();
+    QVERIFY2(showHelp.contains("as its stored bits give it"), qPrintable(showHelp));
+    QVERIFY2(showHelp.contains("a file whose alert bits conflict (vibrate_then_beep with "
+                               "vibrate or beep) shows all of them ticked"),
+             qPrintable(showHelp));
+
+    // Choosing the range already shown changes nothing, as set --help says.
+    const QString plain = newFile("b.tbl");
+    const QByteArray before = fileBytes(plain);
+    QCOMPARE(runCli({"set", plain, "frequency=15012500"}).exitCode, 0);
+    const QByteArray tuned = fileBytes(plain);
+    QVERIFY(tuned != before);
+    QCOMPARE(runCli({"set", plain, "range=3"}).exitCode, 0);
+    QCOMPARE(fileBytes(plain), tuned);
+    const QString setHelp = QString::fromUtf8(runCli({"set", "--help"}).out).simplified();
+    QVERIFY2(setHelp.contains("choosing the range already shown does nothing"),
+             qPrintable(setHelp));
+}
+
 void TestCliFiles::vibrateThenBeepInterlock()
 {
     const QString path = newFile("a.tbl");
@@ -615,7 +880,8 @@ void TestCliFiles::vibrateThenBeepInterlock()
     // Beep under it asks; the default answer OK unticks "Vibrate Then Beep".
     r = runCli({"set", path, "capcode1_beep=1"});
     QCOMPARE(r.exitCode, 0);
-    QVERIFY(r.err.contains("The Vibrate Then Beep will be disable ! Are you sure ? [answered OK]"));
+    QVERIFY(r.err.contains(
+        "The Vibrate Then Beep will be disable ! Are you sure ?\nrq517-cli: answered OK\n"));
     o = showJson(path);
     QCOMPARE(o.value("capcode1_beep"), QJsonValue(true));
     QCOMPARE(o.value("capcode1_vibrate_then_beep"), QJsonValue(false));
@@ -712,7 +978,7 @@ void TestCliFiles::refusedSetLeavesFileAlone_data()
         << "Please insert a decimal numeric!";
     QTest::newRow("question cancelled")
         << QStringList{"--no", "capcode2_tone_of_fun=1"} << 1
-        << "The Music Type will change to Tone 1 ! Are you sure ? [answered Cancel]";
+        << "The Music Type will change to Tone 1 ! Are you sure ?\nrq517-cli: answered Cancel";
     QTest::newRow("unknown name") << QStringList{"capcode1=5", "capcode9=1"} << 2
                                   << "unknown setting: capcode9";
     QTest::newRow("read-only name") << QStringList{"range_text=x"} << 2 << "unknown setting";

@@ -10,9 +10,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 class TestCliTransfers : public QObject {
@@ -24,6 +29,12 @@ private slots:
     void writeThenReadBack();
     void verifyReportsDifference_data();
     void verifyReportsDifference();
+    void verifyExitStatus_data();
+    void verifyExitStatus();
+    void silentBoardNamesItsPort_data();
+    void silentBoardNamesItsPort();
+    void progressBarFitsTheTerminal_data();
+    void progressBarFitsTheTerminal();
     void readSetsRangeFromImage();
     void readHangupKeepsOutput_data();
     void readHangupKeepsOutput();
@@ -101,22 +112,34 @@ void TestCliTransfers::verifyReportsDifference_data()
 {
     QTest::addColumn<QStringList>("assignments"); // what the file has that the pager has not
     QTest::addColumn<int>("reservedByte");        // an address no setting shows, set in the file
+    QTest::addColumn<bool>("otherStep");          // the file on twice the pager's channel step
     QTest::addColumn<QByteArray>("listing");      // standard output: the differing settings
     QTest::addColumn<QString>("note");            // a line standard error must hold too
-    QTest::newRow("one setting") << QStringList{"capcode4=5"} << -1
+    QTest::newRow("one setting") << QStringList{"capcode4=5"} << -1 << false
                                  << QByteArray("capcode4: pager \"1234567\", file \"0000005\"\n")
                                  << QString();
     // In table order; the range brings its own frequency along.
     QTest::newRow("several settings")
-        << QStringList{"capcode4=5", "baud= 512 bps", "range=1"} << -1
+        << QStringList{"capcode4=5", "baud= 512 bps", "range=1"} << -1 << false
         << QByteArray("range: pager \"3\", file \"1\"\n"
-                      "frequency: pager \"15300000\", file \"45400000\"\n"
+                      // The pager as a read shows it: the file's multiplier, as the image
+                      // of this range names none.
+                      "frequency: pager \"15300000 (PLL-R(BASE): 82F1  PLL-N(RFHX): 33680  "
+                      "INCD: 50  MUTL: 3  Channel: 1.25KHz)\", file \"45400000 (PLL-R(BASE): "
+                      "C00  PLL-N(RFHX): 8730  INCD: 8  MUTL: 3  Channel: 12.5KHz)\"\n"
                       "capcode4: pager \"1234567\", file \"0000005\"\n"
                       "baud: pager \"1200 bps\", file \" 512 bps\"\n")
         << QString();
     QTest::newRow("a byte no setting shows")
-        << QStringList{} << 0x17 << QByteArray()
+        << QStringList{} << 0x17 << false << QByteArray()
         << "no setting differs; the pager differs in bytes no setting shows: 0x17";
+    // One frequency, one range: only the synthesiser words tell the two apart.
+    QTest::newRow("one frequency on another channel step")
+        << QStringList{} << -1 << true
+        << QByteArray("frequency: pager \"45400000 (PLL-R(BASE): C00  PLL-N(RFHX): 8730  "
+                      "INCD: 8  MUTL: 3  Channel: 12.5KHz)\", file \"45400000 (PLL-R(BASE): "
+                      "600  PLL-N(RFHX): 4398  INCD: 8  MUTL: 3  Channel: 25KHz)\"\n")
+        << QString();
 }
 
 // After "Verify Error!" the settings in which the pager differs from the file, by name, with
@@ -125,11 +148,15 @@ void TestCliTransfers::verifyReportsDifference()
 {
     QFETCH(QStringList, assignments);
     QFETCH(int, reservedByte);
+    QFETCH(bool, otherStep);
     QFETCH(QByteArray, listing);
     QFETCH(QString, note);
-    const QString inBoard = makeFile("board.tbl");
-    const QString other = makeFile("other.tbl", assignments);
+    const QString inBoard =
+        makeFile("board.tbl", otherStep ? QStringList{"range=1"} : QStringList{});
+    const QString other = makeFile("other.tbl", otherStep ? QStringList{"range=1"} : assignments);
     QVERIFY(!other.isEmpty());
+    if (otherStep)
+        QVERIFY(doubleChannelStep(other));
     if (reservedByte >= 0) {
         QFile f(other);
         QVERIFY(f.open(QIODevice::ReadWrite));
@@ -145,6 +172,153 @@ void TestCliTransfers::verifyReportsDifference()
     QVERIFY(!v.err.contains("Verify Success!"));
     QCOMPARE(v.out, listing);
     QVERIFY2(QString::fromUtf8(v.err).contains(note), v.err.constData());
+}
+
+void TestCliTransfers::verifyExitStatus_data()
+{
+    QTest::addColumn<QString>("board"); // board, silent, hangup, missing-port
+    QTest::addColumn<QString>("file");  // same, other, missing
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("pager holds the file") << "board"
+                                          << "same" << 0;
+    QTest::newRow("pager differs") << "board"
+                                   << "other" << 1;
+    QTest::newRow("no board answers") << "silent"
+                                      << "same" << 2;
+    QTest::newRow("port cannot be opened") << "missing-port"
+                                           << "same" << 2;
+    QTest::newRow("pager cannot be read") << "hangup"
+                                          << "same" << 2;
+    QTest::newRow("file cannot be read") << "board"
+                                         << "missing" << 2;
+}
+
+// verify answers as cmp does: 0 same, 1 differs, 2 when nothing could be compared.
+void TestCliTransfers::verifyExitStatus()
+{
+    QFETCH(QString, board);
+    QFETCH(QString, file);
+    QFETCH(int, exitCode);
+    const QString inBoard = makeFile("board.tbl");
+    QString path = file == "other" ? makeFile("other.tbl", {"capcode2=42"}) : inBoard;
+    if (file == "missing")
+        path = m_dir->filePath("none.tbl");
+    std::unique_ptr<BoardSim> sim;
+    QString port = "/nonexistent/tty";
+    if (board != "missing-port") {
+        QStringList simArgs{"--load", inBoard};
+        if (board == "silent")
+            simArgs << "--fault"
+                    << "silent";
+        if (board == "hangup")
+            simArgs << "--fault"
+                    << "hangup-after=100";
+        sim = std::make_unique<BoardSim>(simArgs);
+        QVERIFY(sim->started());
+        port = sim->port();
+    }
+    const CliRun r = runCli({"verify", "--port", port, path});
+    QVERIFY(!r.crashed);
+    QVERIFY2(r.exitCode == exitCode, r.err.constData());
+    // The help says the same.
+    const QString help = QString::fromUtf8(runCli({"verify", "--help"}).out).simplified();
+    QVERIFY(help.contains("Exit status: 0 the pager holds the file's image, 1 it differs, 2 "
+                          "trouble"));
+}
+
+void TestCliTransfers::silentBoardNamesItsPort_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("read") << "read";
+    QTest::newRow("write") << "write";
+    QTest::newRow("verify") << "verify";
+}
+
+// A port that opens but where no board answers: the window's text alone on its line, then
+// the port and what to look at.
+void TestCliTransfers::silentBoardNamesItsPort()
+{
+    QFETCH(QString, command);
+    const QString file = makeFile("a.tbl");
+    BoardSim silent({"--fault", "silent"});
+    QVERIFY(silent.started());
+    const QStringList args =
+        command == "read"
+            ? QStringList{"read", "--port", silent.port(), "-o", m_dir->filePath("out.tbl")}
+            : QStringList{command, "--port", silent.port(), file};
+    const CliRun r = runCli(args);
+    QCOMPARE(r.exitCode, command == "verify" ? 2 : 1);
+    const QStringList lines = QString::fromUtf8(r.err).split('\n', Qt::SkipEmptyParts);
+    QVERIFY2(lines.size() == 2, r.err.constData());
+    QCOMPARE(lines[0], QString("The Programmed Board is not responding!"));
+    QVERIFY2(lines[1].startsWith("rq517-cli: no board answered on " + silent.port() + ": "),
+             r.err.constData());
+    QVERIFY2(lines[1].contains("`rq517-cli ports --probe`"), r.err.constData());
+}
+
+void TestCliTransfers::progressBarFitsTheTerminal_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::newRow("80 columns") << 80;
+    QTest::newRow("40 columns") << 40;
+    QTest::newRow("24 columns") << 24;
+    QTest::newRow("12 columns") << 12;
+}
+
+// The bar is drawn on standard error when that is a terminal: each redraw stays inside
+// the terminal's width, short of the last column, so the line is never wrapped.
+void TestCliTransfers::progressBarFitsTheTerminal()
+{
+    QFETCH(int, columns);
+    BoardSim board;
+    QVERIFY(board.started());
+    int master = -1;
+    int slave = -1;
+    winsize size{};
+    size.ws_col = quint16(columns);
+    size.ws_row = 24;
+    QCOMPARE(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
+    const QString out = m_dir->filePath("out.tbl");
+    // The child's standard error is the terminal; the parent reads what it draws.
+    std::atomic<bool> done{false};
+    QByteArray drawn;
+    std::thread reader([&] {
+        char buf[512];
+        while (true) {
+            pollfd p{master, POLLIN, 0};
+            const int n = ::poll(&p, 1, 100);
+            if (n > 0) {
+                const ssize_t got = ::read(master, buf, sizeof buf);
+                if (got <= 0)
+                    break;
+                drawn.append(buf, got);
+            } else if (done) {
+                break;
+            }
+        }
+    });
+    const CliRun r = runCliBytes(
+        {"read", "--port", QFile::encodeName(board.port()), "-o", QFile::encodeName(out)}, [slave] {
+            if (::dup2(slave, 2) < 0)
+                ::_exit(3);
+        });
+    done = true;
+    reader.join();
+    ::close(slave);
+    ::close(master);
+    QVERIFY2(r.exitCode == 0, drawn.constData());
+    QVERIFY2(drawn.contains("Read success!"), drawn.constData());
+    // Every piece between carriage returns and line ends is one drawing of a line.
+    const QString text = QString::fromLocal8Bit(drawn).replace("\r\n", "\n");
+    int bars = 0;
+    for (const QString& line : text.split(QRegularExpression("[\r\n]"), Qt::SkipEmptyParts)) {
+        if (line.contains('%')) {
+            ++bars;
+            QVERIFY2(line.size() < columns, qPrintable(line));
+        }
+    }
+    QVERIFY2(bars > 0, drawn.constData());
+    QVERIFY2(text.contains("100%"), drawn.constData());
 }
 
 void TestCliTransfers::readSetsRangeFromImage()
@@ -239,7 +413,8 @@ void TestCliTransfers::boardFaults()
                           : QStringList{command, "--port", board.port(), file};
     const CliRun r = runCli(args);
     QVERIFY(!r.crashed);
-    QCOMPARE(r.exitCode, 1);
+    // A verify that could not read the pager is trouble (2), not a pager that differs.
+    QCOMPARE(r.exitCode, command == "verify" ? 2 : 1);
     const QString err = QString::fromUtf8(r.err);
     QVERIFY2(err.contains(message), r.err.constData());
     QVERIFY2(!err.contains(notShown), r.err.constData());
@@ -291,7 +466,7 @@ void TestCliTransfers::printerPortCause()
                                      ? QStringList{"read", "--lpt", port, "-o", file, "--force"}
                                      : QStringList{command, "--lpt", port, file};
         const CliRun r = runCli(args);
-        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.exitCode, command == "verify" ? 2 : 1);
         // The window's text, then one line with the cause and its remedy.
         const QStringList lines = QString::fromUtf8(r.err).split('\n', Qt::SkipEmptyParts);
         QVERIFY2(lines.size() == 2, r.err.constData());
@@ -316,7 +491,7 @@ void TestCliTransfers::missingBoard()
     }
     for (const QString& command : {"write", "verify"}) {
         const CliRun r = runCli(QStringList{command} + board + QStringList{file});
-        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.exitCode, command == "verify" ? 2 : 1);
         QVERIFY2(QString::fromUtf8(r.err).contains(message), r.err.constData());
     }
     const QString out = m_dir->filePath("out.tbl");
@@ -500,7 +675,7 @@ void TestCliTransfers::seriesOfThree()
     QCOMPARE(o.value("capcode2"), QJsonValue(503));
     QCOMPARE(o.value("capcode1_enable"), QJsonValue(true));
     QCOMPARE(o.value("capcode2_enable"), QJsonValue(false));
-    QCOMPARE(r.err.count("Pager "), 6); // three prompts, three "written"
+    QCOMPARE(r.err.count("rq517-cli: pager "), 6); // three prompts, three "written"
     QVERIFY(r.err.contains(" 1st capcode : 0001008"));
     QVERIFY(!r.err.contains("Verify")); // a series write has no verify
 }

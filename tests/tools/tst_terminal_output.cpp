@@ -57,11 +57,12 @@ void TestTerminalOutput::questionsFollowThePolicy_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("shown");
     QTest::newRow("ok policy") << int(AnswerPolicy::Ok) << int(MsgButtons::OkCancel)
-                               << int(MsgAnswer::Ok) << "Sure ? [answered OK]\n";
-    QTest::newRow("cancel policy") << int(AnswerPolicy::Cancel) << int(MsgButtons::OkCancel)
-                                   << int(MsgAnswer::Cancel) << "Sure ? [answered Cancel]\n";
+                               << int(MsgAnswer::Ok) << "Sure ?\nrq517-cli: answered OK\n";
+    QTest::newRow("cancel policy")
+        << int(AnswerPolicy::Cancel) << int(MsgButtons::OkCancel) << int(MsgAnswer::Cancel)
+        << "Sure ?\nrq517-cli: answered Cancel\n";
     QTest::newRow("yes no") << int(AnswerPolicy::Cancel) << int(MsgButtons::YesNo)
-                            << int(MsgAnswer::No) << "Sure ? [answered No]\n";
+                            << int(MsgAnswer::No) << "Sure ?\nrq517-cli: answered No\n";
     QTest::newRow("plain box") << int(AnswerPolicy::Cancel) << int(MsgButtons::Ok)
                                << int(MsgAnswer::Ok) << "Sure ?\n";
 }

@@ -122,6 +122,8 @@ void TestInstalledProgram::arguments_data()
                                << "";
     QTest::newRow("-v") << QStringList{"-v"} << A::Version << ""
                         << "";
+    QTest::newRow("-V") << QStringList{"-V"} << A::Version << ""
+                        << "";
     QTest::newRow("version after a file")
         << QStringList{"pager.tbl", "--version"} << A::Version << ""
         << "";

@@ -50,7 +50,7 @@ const char* usage()
 {
     return "usage: rq517-boardsim [--load FILE] [--save FILE] [--fast] [--latency MS]\n"
            "                      [--fault KIND[,KIND...]]\n"
-           "       rq517-boardsim --help | --version\n"
+           "       rq517-boardsim -h | --help | -V | --version\n"
            "Serves a USB programmer board on a pseudo-terminal and prints 'PORT <path>'.\n"
            "  --load FILE   start with a table file (258 bytes) or a raw 256-byte memory\n"
            "  --save FILE   write the 256-byte memory after each write and on exit\n"
@@ -76,7 +76,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error)
         std::string v;
         if (a == "--help" || a == "-h") {
             o.help = true;
-        } else if (a == "--version") {
+        } else if (a == "--version" || a == "-V") {
             o.version = true;
         } else if (a == "--fast") {
             o.fast = true;

@@ -5,6 +5,7 @@
 #include "link_usb/port_names.h"
 #include "link_usb/qt_serial_ops.h"
 #include "link_usb/usb_link.h"
+#include "native_names.h"
 #include "registry/registry_access.h"
 #include "registry/serial_device_registry.h"
 #include "terminal_output.h"
@@ -218,6 +219,11 @@ bool BoardConnection::connect()
     if (!found) {
         for (const OpenFailure& f : usb.openFailures())
             note(openFailureText(f));
+        // The port opened and stayed silent: name it, and what to look at.
+        if (!device.isEmpty() && usb.openFailures().empty())
+            note("no board answered on " + shownName(device) +
+                 ": check that the board is plugged in and powered; `rq517-cli ports --probe` "
+                 "shows the port it answers on");
         if (device.isEmpty())
             note(QStringLiteral("no serial port has COM number %1 now; `rq517-cli ports` lists "
                                 "them")

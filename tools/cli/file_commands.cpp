@@ -1,8 +1,8 @@
 // show, new, set: table files edited with the window's own rules.
 #include "commands.h"
-#include "table_io.h"
 #include "native_names.h"
 #include "settings/settings_table.h"
+#include "table_io.h"
 #include "terminal_output.h"
 
 #include "editor/frequency.h"
@@ -82,16 +82,42 @@ QString rangeText(const PagerState& s)
 
 void printText(const PagerState& s)
 {
-    const PllLine pll = pllLine(s);
     for (const Setting& setting : settingsTable()) {
-        const QString line = setting.name + "=" + shellQuoted(setting.show(s).text);
+        const ShownValue v = setting.show(s);
+        const QString line = setting.name + "=" + shellQuoted(v.text);
         out(line.leftJustified(36) + " # " + setting.caption);
         if (setting.name == "range")
             out("# " + rangeText(s));
-        if (setting.name == "frequency")
-            out("# PLL-R(BASE): " + pll.r + "  PLL-N(RFHX): " + pll.n + "  INCD: " + pll.incd +
-                "  MUTL: " + pll.mutl + "  Channel: " + pll.channel);
+        if (!v.detail.isEmpty())
+            out("# " + v.detail);
     }
+}
+
+// A value in diff's lines: the text `set` takes, then what the window shows beside it.
+QString diffValue(const ShownValue& v)
+{
+    return shellQuoted(v.text) + (v.detail.isEmpty() ? QString() : " (" + v.detail + ")");
+}
+
+// The range and multiplier bytes a table file stores after its image, as diff and set
+// name them; "none" for a short file that lacks one.
+QString storedByte(const std::optional<quint8>& b)
+{
+    return b ? QString::number(*b) : QStringLiteral("none");
+}
+
+// What became of the stored range and multiplier bytes between the file read and the file
+// written, one phrase per byte that changed; empty when both stay.
+QString storedBytesChange(const TableContent& before, const TableContent& after)
+{
+    QStringList changes;
+    if (before.rangeIndex != after.rangeIndex)
+        changes << "range byte " + storedByte(before.rangeIndex) + " -> " +
+                       storedByte(after.rangeIndex);
+    if (before.PllMultiplier != after.PllMultiplier)
+        changes << "multiplier byte " + storedByte(before.PllMultiplier) + " -> " +
+                       storedByte(after.PllMultiplier);
+    return changes.join(", ");
 }
 
 void printJson(const PagerState& s)
@@ -145,8 +171,14 @@ int runShow(const QStringList& args)
     p.addPositionalArgument("FILE.tbl", "The table file to show.");
     if (auto done = parseArguments(
             p, args, "show FILE.tbl [--json]",
-            "Shows every setting of a table file as the window shows it; the lines can be given "
-            "back to `set`.\nJSON: one object with \"format\": " +
+            "Prints every setting of a table file as its stored bits give it, one NAME=VALUE "
+            "line each with the window's caption after '#'; the lines can be given back to "
+            "`set`. FILE.tbl '-' reads standard input.\n"
+            "The file is shown as it is stored, not as the window's Open settles it: a file "
+            "whose alert bits conflict (vibrate_then_beep with vibrate or beep) shows all of "
+            "them ticked, where the window would clear some, and a battery-saving byte other "
+            "than 14 shows as stored. `set` saves a file the way the window's Open leaves it.\n"
+            "JSON: one object with \"format\": " +
                 QString::number(JsonFormat) +
                 ", then every setting by name: numbers as numbers, lists as their entry text, "
                 "check boxes as true or false."))
@@ -175,7 +207,8 @@ int runNew(const QStringList& args)
     p.addPositionalArgument("FILE.tbl", "The table file to create.");
     if (auto done = parseArguments(p, args, "new FILE.tbl [--force]",
                                    "Writes the image the program starts with (range "
-                                   "137-175MHz, 153.00000 MHz)."))
+                                   "137-175MHz, 153.00000 MHz). FILE.tbl '-' writes it to "
+                                   "standard output (not to a terminal)."))
         return *done;
     if (p.positionalArguments().size() != 1) {
         note("usage: rq517-cli new FILE.tbl [--force]");
@@ -183,7 +216,7 @@ int runNew(const QStringList& args)
     }
     const QString path = p.positionalArguments()[0];
     QString lookup;
-    if (pathExists(nativeName(path), &lookup) && !p.isSet("force")) {
+    if (!isStdStream(path) && pathExists(nativeName(path), &lookup) && !p.isSet("force")) {
         note(lookup.isEmpty()
                  ? shownName(path) + " exists; add --force to replace it"
                  : shownName(path) + ": cannot tell whether it exists (" + lookup + ")");
@@ -209,7 +242,11 @@ int runSet(const QStringList& args)
     if (auto done = parseArguments(p, args, usage,
                                    "Changes settings with the window's own checks. Either every "
                                    "assignment applies or the file stays as it was.\nThe names "
-                                   "are those `show` prints.\n\n" +
+                                   "are those `show` prints. FILE.tbl '-' reads the table from "
+                                   "standard input and writes the changed one to standard "
+                                   "output.\nThe file is saved as the window saves it, with "
+                                   "the range and multiplier bytes after the image set to the "
+                                   "range shown; a note says when that changes them.\n\n" +
                                        settingsHelp()))
         return *done;
     const QStringList pos = p.positionalArguments();
@@ -242,22 +279,40 @@ int runSet(const QStringList& args)
     StderrMessages messages(stderr, p.isSet("no") ? AnswerPolicy::Cancel : AnswerPolicy::Ok);
     HeadlessSession session(messages);
     QString error;
-    if (!openTable(session, path, &error)) {
+    const auto stored = readTable(path, &error);
+    if (!stored) {
         note(error);
         return ExitFailed;
     }
+    session.settledOnOpen = session.load(*stored);
+    const QString name = tableName(path);
     if (session.settledOnOpen)
-        note(shownName(path) +
-             ": opening it as the window does changed it (a battery-saving byte other "
-             "than 14, or conflicting alert bits); it is saved that way");
+        note(name + ": opening it as the window does changed it (a battery-saving byte other "
+                    "than 14, or conflicting alert bits); it is saved that way");
     for (const Assignment& a : assignments) {
+        const int rangeBefore = session.state.rangeIndex;
+        const PagerImage imageBefore = session.state.image;
         const Outcome r = session.set(a.setting->id, a.value);
         if (!r.ok) {
-            messages.message(r.message, MsgIcon::Warning, MsgButtons::Ok);
-            note(a.text + " refused; " + shownName(path) + " not changed");
+            // The window's own texts stand as they are; the settings table's refusals, which
+            // start with the setting's name, are the command line's words.
+            const qsizetype colon = r.message.indexOf(QLatin1String(": "));
+            if (colon > 0 && findSetting(r.message.left(colon)))
+                note(r.message);
+            else
+                messages.message(r.message, MsgIcon::Warning, MsgButtons::Ok);
+            note(a.text + " refused; " + name + " not changed");
             return ExitFailed;
         }
+        if (a.setting->id == SettingId::Range && session.state.rangeIndex == rangeBefore &&
+            session.state.image == imageBefore)
+            note(a.text + " names the range already shown: it changes nothing, the frequency "
+                          "stays");
     }
+    const TableContent saved = session.tableContent();
+    if (const QString change = storedBytesChange(*stored, saved); !change.isEmpty())
+        note(tableName(path, true) + ": stored " + change +
+             ", as the window saves the range shown (" + rangeText(session.state) + ")");
     if (!saveTable(path, session, &error)) {
         note(error);
         return ExitFailed;
@@ -275,34 +330,55 @@ int runDiff(const QStringList& args)
             p, args, usage,
             "Lists the settings whose values differ between two table files, one line each:\n"
             "  NAME: VALUE-IN-A -> VALUE-IN-B\n"
-            "Exit status: 0 no setting differs, 1 some do, 2 wrong arguments or a file that "
-            "cannot be read."))
+            "The frequency's value carries the window's PLL line in parentheses, so two files at "
+            "one frequency on different channel steps differ there. The range and multiplier "
+            "bytes stored after the image are named too when they differ, as stored_range and "
+            "stored_multiplier ('none' in a file too short to hold one), even where the image's "
+            "own frequency bytes decide the range shown.\n"
+            "Either file may be '-' for standard input.\n"
+            "Exit status: 0 nothing listed, 1 something differs, 2 wrong arguments or a file "
+            "that cannot be read."))
         return *done;
     const QStringList pos = p.positionalArguments();
     if (pos.size() != 2) {
         note("usage: rq517-cli " + usage);
         return ExitUsage;
     }
+    if (isStdStream(pos[0]) && isStdStream(pos[1])) {
+        note("only one of the two files can be standard input");
+        return ExitUsage;
+    }
+    std::optional<TableContent> contents[2];
     std::optional<PagerState> states[2];
     for (int i = 0; i < 2; ++i) {
         QString error;
-        states[i] = openWithoutReload(pos[i], &error);
-        if (!states[i]) {
+        contents[i] = readTable(pos[i], &error);
+        if (!contents[i]) {
             note(error);
             return ExitTrouble;
         }
+        states[i] = stateFromTable(*contents[i]);
     }
     const auto differences = differingSettings(*states[0], *states[1]);
     for (const SettingDifference& d : differences)
-        out(setting(d.id).name + ": " + shellQuoted(d.a.text) + " -> " + shellQuoted(d.b.text));
+        out(setting(d.id).name + ": " + diffValue(d.a) + " -> " + diffValue(d.b));
+    bool storedDiffer = false;
+    if (contents[0]->rangeIndex != contents[1]->rangeIndex) {
+        out("stored_range: " + storedByte(contents[0]->rangeIndex) + " -> " +
+            storedByte(contents[1]->rangeIndex));
+        storedDiffer = true;
+    }
+    if (contents[0]->PllMultiplier != contents[1]->PllMultiplier) {
+        out("stored_multiplier: " + storedByte(contents[0]->PllMultiplier) + " -> " +
+            storedByte(contents[1]->PllMultiplier));
+        storedDiffer = true;
+    }
     if (!outputWritten())
         return ExitTrouble;
-    const bool sameBytes = states[0]->image == states[1]->image &&
-                           states[0]->rangeIndex == states[1]->rangeIndex &&
-                           states[0]->PllMultiplier == states[1]->PllMultiplier;
-    if (differences.empty() && !sameBytes)
+    const bool listed = !differences.empty() || storedDiffer;
+    if (!listed && contents[0]->image != contents[1]->image)
         note("no setting differs; the files differ in bytes that no setting shows");
-    return differences.empty() ? ExitOk : ExitDiffer;
+    return listed ? ExitDiffer : ExitOk;
 }
 
 } // namespace rq517::cli

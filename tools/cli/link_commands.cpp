@@ -80,9 +80,12 @@ void listDifferences(BoardConnection& board, const TransferOutcome& verify, cons
     if (range.index)
         pager.rangeIndex = *range.index;
     const std::vector<SettingDifference> differences = differingSettings(pager, file);
+    // A value with what the window shows beside it (the frequency's PLL line).
+    auto shown = [](const ShownValue& v) {
+        return quoted(v.detail.isEmpty() ? v.text : v.text + " (" + v.detail + ")");
+    };
     for (const SettingDifference& d : differences) {
-        const QString line =
-            setting(d.id).name + ": pager " + quoted(d.a.text) + ", file " + quoted(d.b.text);
+        const QString line = setting(d.id).name + ": pager " + shown(d.a) + ", file " + shown(d.b);
         printOut(line + '\n');
     }
     outputWritten(); // says why when the list could not be written; verify has failed anyway
@@ -104,7 +107,12 @@ int transferOfFile(const QStringList& args, bool write)
     const QString usage = QString(write ? "write " : "verify ") + BoardUsage + " FILE.tbl";
     const QString description =
         write ? "Writes the file's image into the pager, then verifies it as the window does."
-              : "Compares the pager's memory with the file's image.";
+              : "Compares the pager's memory with the file's image. When they differ, the "
+                "settings that differ are listed on standard output, one line each:\n"
+                "  NAME: pager \"VALUE\", file \"VALUE\"\n"
+                "Exit status: 0 the pager holds the file's image, 1 it differs, 2 trouble: "
+                "no board answered, the port could not be opened, the pager could not be read, "
+                "the file could not be read, or wrong arguments.";
     std::optional<BoardChoice> choice;
     if (auto done = parseTransfer(p, args, usage, description, choice))
         return *done;
@@ -112,16 +120,19 @@ int transferOfFile(const QStringList& args, bool write)
         note("usage: rq517-cli " + usage);
         return ExitUsage;
     }
+    // verify answers as diff and cmp do: 1 only for a pager that differs, 2 when nothing
+    // could be compared.
+    const int trouble = write ? ExitFailed : ExitTrouble;
     QString error;
     const auto state = openWithoutReload(p.positionalArguments()[0], &error);
     if (!state) {
         note(error);
-        return ExitFailed;
+        return trouble;
     }
     TransferSetup t;
     BoardConnection board(*choice, t.messages);
     if (!board.connect())
-        return ExitFailed;
+        return trouble;
     const TransferOutcome outcome = write ? board.writeThenVerify(state->image, t.progress)
                                           : board.verify(state->image, t.progress);
     t.progress.finishLine();
@@ -129,12 +140,18 @@ int transferOfFile(const QStringList& args, bool write)
     if (!write && !outcome.ok)
         listDifferences(board, outcome, *state, t.progress);
     board.finishCommand();
-    return outcome.ok ? ExitOk : ExitFailed;
+    if (outcome.ok)
+        return ExitOk;
+    if (write)
+        return ExitFailed;
+    return outcome.mismatch ? ExitDiffer : ExitTrouble;
 }
 
 bool waitForEnter(int pager, int count)
 {
-    std::fprintf(stderr, "Pager %d of %d in the board: Enter writes it, q stops the series. ",
+    std::fprintf(stderr,
+                 "rq517-cli: pager %d of %d in the board: Enter writes it, q stops the "
+                 "series. ",
                  pager, count);
     std::fflush(stderr);
     std::string line;
@@ -366,7 +383,7 @@ int runSeries(const QStringList& args)
                      .arg(count));
             return ExitFailed;
         }
-        std::fprintf(stderr, "Pager %d of %d written.\n", pager, count);
+        std::fprintf(stderr, "rq517-cli: pager %d of %d written.\n", pager, count);
     }
     if (const QString e = log.close(); !e.isEmpty()) {
         note(e);

@@ -17,9 +17,9 @@ namespace {
 
 const char* Usage =
     "Usage: rq517-cli COMMAND [ARGS...]   (rq517-cli COMMAND --help for each)\n"
-    "       rq517-cli --version\n"
+    "       rq517-cli -V | --version\n"
     "\n"
-    "  show FILE.tbl [--json]                 every setting of a table file\n"
+    "  show FILE.tbl [--json]                 every setting of a table file, as stored\n"
     "  new FILE.tbl [--force]                 the image the program starts with\n"
     "  set FILE.tbl NAME=VALUE... [--yes|--no]  change settings with the window's checks\n"
     "  diff A.tbl B.tbl                       the settings that differ (status 1 if any)\n"
@@ -28,13 +28,18 @@ const char* Usage =
     "  read  BOARD -o FILE.tbl [--force]      read the pager into a table file\n"
     "  write BOARD FILE.tbl                   write the pager, then verify it\n"
     "  verify BOARD FILE.tbl                  compare the pager with a table file\n"
+    "                                         (status 0 same, 1 differs, 2 trouble)\n"
     "  series BOARD FILE.tbl --count N [--step 1|8] [--first] [--second] [--no-wait]\n"
     "         [--log FILE.csv]\n"
     "\n"
     "BOARD is --port DEVICE (best a /dev/serial/by-id name), --com N (the number\n"
     "`ports` gives at this moment) or --lpt BASE.\n"
-    "Exit status: 0 done, 1 refused or failed, 2 wrong arguments (diff: 0 same, 1\n"
-    "differ, 2 wrong arguments or a file that cannot be read).\n";
+    "FILE.tbl '-' is standard input for show, diff and set (set then writes the\n"
+    "changed table to standard output) and standard output for new.\n"
+    "Exit status: 0 done, 1 refused or failed, 2 wrong arguments. diff and verify\n"
+    "answer as cmp does: 0 same, 1 differ, 2 trouble (wrong arguments, a file that\n"
+    "cannot be read; for verify also no board answering, a port that cannot be\n"
+    "opened or a pager that cannot be read).\n";
 
 } // namespace
 
@@ -46,14 +51,14 @@ int main(int argc, char** argv)
     // File names keep their bytes, UTF-8 or not.
     QStringList args = argumentsFromArgv(argc, argv);
     if (args.isEmpty()) {
-        std::fputs(Usage, stderr);
+        note("no command given; `rq517-cli --help` lists the commands");
         return ExitUsage;
     }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         printOut(Usage);
         return outputWritten() ? ExitOk : ExitFailed;
     }
-    if (args[0] == "--version") {
+    if (args[0] == "--version" || args[0] == "-V") {
         printOut("rq517-cli " RQ517_VERSION "\n");
         return outputWritten() ? ExitOk : ExitFailed;
     }
@@ -64,8 +69,7 @@ int main(int argc, char** argv)
     };
     const auto it = commands.find(args[0]);
     if (it == commands.end()) {
-        note("unknown command: " + args[0]);
-        std::fputs(Usage, stderr);
+        note("unknown command: " + shownName(args[0]) + "; `rq517-cli --help` lists the commands");
         return ExitUsage;
     }
     return it->second(args);

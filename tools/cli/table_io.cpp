@@ -2,15 +2,69 @@
 
 #include "native_names.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
 namespace rq517::cli {
 
-bool openTable(HeadlessSession& session, const QString& path, QString* error)
+namespace {
+
+constexpr int TableFileSize = PagerImage::Size + 2;
+
+// The table's bytes from standard input: at most the 258 a table holds, as a file's head
+// is read. A terminal is refused rather than waited on.
+std::optional<QByteArray> readStdin(QString* reason)
 {
-    const auto content = readTable(path, error);
-    if (!content)
+    if (isatty(STDIN_FILENO) == 1) {
+        *reason = "a terminal; pipe a table file in";
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    char buffer[TableFileSize];
+    while (bytes.size() < TableFileSize) {
+        const ssize_t n = ::read(STDIN_FILENO, buffer, size_t(TableFileSize - bytes.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *reason = QString::fromLocal8Bit(std::strerror(errno));
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, n);
+    }
+    return bytes;
+}
+
+bool writeStdout(const QByteArray& bytes, QString* reason)
+{
+    // Table bytes on a terminal are noise and a lost file.
+    if (isatty(STDOUT_FILENO) == 1) {
+        *reason = "a terminal; redirect it to a file or a pipe";
         return false;
-    session.settledOnOpen = session.load(*content);
+    }
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) ||
+        std::fflush(stdout) != 0) {
+        *reason = QString::fromLocal8Bit(std::strerror(errno != 0 ? errno : EIO));
+        return false;
+    }
     return true;
+}
+
+} // namespace
+
+bool isStdStream(const QString& path)
+{
+    return path == QLatin1String("-");
+}
+
+QString tableName(const QString& path, bool writing)
+{
+    if (isStdStream(path))
+        return writing ? QStringLiteral("standard output") : QStringLiteral("standard input");
+    return shownName(path);
 }
 
 std::optional<PagerState> openWithoutReload(const QString& path, QString* error)
@@ -25,7 +79,20 @@ std::optional<TableContent> readTable(const QString& path, QString* error)
 {
     TableError e = TableError::None;
     QString reason;
-    auto content = readTableFileNative(nativeName(path), &e, &reason);
+    std::optional<TableContent> content;
+    if (isStdStream(path)) {
+        if (const auto bytes = readStdin(&reason)) {
+            content = parseTable(*bytes, &e);
+            if (!content)
+                reason = e == TableError::TooShort
+                             ? QStringLiteral("shorter than 256 bytes (%1)").arg(bytes->size())
+                             : QStringLiteral("range byte above 4");
+        } else {
+            e = TableError::CannotOpen;
+        }
+    } else {
+        content = readTableFileNative(nativeName(path), &e, &reason);
+    }
     if (!content && error)
         *error = tableErrorText(path, e, reason);
     return content;
@@ -33,7 +100,7 @@ std::optional<TableContent> readTable(const QString& path, QString* error)
 
 QString tableErrorText(const QString& path, TableError error, const QString& reason)
 {
-    const QString name = shownName(path);
+    const QString name = tableName(path);
     switch (error) {
     case TableError::BadRange:
     case TableError::TooShort:
@@ -44,17 +111,19 @@ QString tableErrorText(const QString& path, TableError error, const QString& rea
     case TableError::None:
         break;
     }
-    return name + ": cannot open (" + reason + ")";
+    return name + (isStdStream(path) ? ": cannot read (" : ": cannot open (") + reason + ")";
 }
 
 bool saveTable(const QString& path, const PagerImage& image, quint8 rangeIndex, quint8 multiplier,
                QString* error)
 {
     QString reason;
-    if (writeTableFileNative(nativeName(path), image, rangeIndex, multiplier, &reason))
+    if (isStdStream(path)
+            ? writeStdout(serializeTable(image, rangeIndex, multiplier), &reason)
+            : writeTableFileNative(nativeName(path), image, rangeIndex, multiplier, &reason))
         return true;
     if (error)
-        *error = shownName(path) + ": not saved (" + reason + ")";
+        *error = tableName(path, true) + ": not saved (" + reason + ")";
     return false;
 }
 

@@ -9,9 +9,11 @@
 
 namespace rq517::cli {
 
-// Open of a table file named by a command-line argument (see nativeName) into a session;
-// false with the note to print in error when it cannot be read.
-bool openTable(HeadlessSession& session, const QString& path, QString* error);
+// "-" as a table file's name: standard input where a file is read, standard output where
+// one is written, so that table files go through pipes.
+bool isStdStream(const QString& path);
+// The name a note gives a table file: "standard input"/"standard output" for "-".
+QString tableName(const QString& path, bool writing = false);
 
 // A table file as the window's Open leaves it, without the control reload: the image,
 // the range and multiplier, the channel step from the words. For showing a file.

@@ -1,6 +1,8 @@
 #include "terminal_output.h"
 
 #include <algorithm>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace rq517::cli {
 
@@ -43,7 +45,11 @@ void TerminalProgress::draw()
 {
     if (!m_enabled || m_phase.isEmpty())
         return;
-    const QByteArray line = renderBar(m_phase, m_pos, m_max).toLocal8Bit();
+    // Asked at every redraw, so a window made narrower mid-transfer gets a bar that fits.
+    winsize size{};
+    const int columns =
+        ::ioctl(fileno(m_out), TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+    const QByteArray line = renderBarToFit(m_phase, m_pos, m_max, columns).toLocal8Bit();
     std::fprintf(m_out, "\r%s", line.constData());
     std::fflush(m_out);
     m_lineOpen = true;
@@ -56,6 +62,23 @@ QString renderBar(const QString& phase, int pos, int max, int width)
     const int percent = max > 0 ? p * 100 / max : 0;
     return phase + " [" + QString(filled, '#') + QString(width - filled, ' ') + "] " +
            QString::number(percent).rightJustified(3) + "%";
+}
+
+QString renderBarToFit(const QString& phase, int pos, int max, int columns)
+{
+    constexpr int FullBar = 30;
+    constexpr int MinBar = 5;
+    const int room = std::max(columns - 1, 0);
+    // " [" + bar + "]" + " 100%"
+    const int bar = std::min<int>(FullBar, room - int(phase.size()) - 8);
+    if (bar >= MinBar)
+        return renderBar(phase, pos, max, bar);
+    const QString percent = renderBar(QString(), pos, max, 0).right(4);
+    if (room < int(percent.size()))
+        return QString();
+    if (room < int(percent.size()) + 2)
+        return percent.trimmed().right(room);
+    return phase.left(room - int(percent.size()) - 1) + ' ' + percent;
 }
 
 StderrMessages::StderrMessages(std::FILE* out, AnswerPolicy policy, TerminalProgress* progress)
@@ -79,7 +102,8 @@ MsgAnswer StderrMessages::message(const QString& text, MsgIcon, MsgButtons butto
             ++m_cancelled;
         const char* shown =
             buttons == MsgButtons::YesNo ? (yes ? "Yes" : "No") : (yes ? "OK" : "Cancel");
-        line += QStringLiteral(" [answered ") + shown + "]";
+        // The question stays as the window asks it; the answer is our own line.
+        line += QStringLiteral("\nrq517-cli: answered ") + shown;
     }
     std::fprintf(m_out, "%s\n", line.toLocal8Bit().constData());
     std::fflush(m_out);

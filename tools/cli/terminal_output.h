@@ -40,6 +40,9 @@ private:
 // "Reading Now....... [#########           ]  45%": a position past the maximum shows a
 // full bar, as the progress window does.
 QString renderBar(const QString& phase, int pos, int max, int width = 30);
+// The bar line for a terminal of the given width: never reaching the last column (where
+// a terminal wraps), the bar narrowed, then dropped, then the phase cut, as room runs out.
+QString renderBarToFit(const QString& phase, int pos, int max, int columns);
 
 // The message boxes as lines on standard error, in the window's own words. Questions are
 // answered by the policy and the answer is printed after the question.
