@@ -145,9 +145,9 @@ QByteArray fileBytes(const QString& path)
     return f.readAll();
 }
 
-BoardSim::BoardSim(const QStringList& extraArgs)
+BoardSim::BoardSim(const QStringList& extraArgs, bool fast)
 {
-    m_process.start(boardsimPath(), QStringList{"--fast"} + extraArgs);
+    m_process.start(boardsimPath(), (fast ? QStringList{"--fast"} : QStringList()) + extraArgs);
     if (!m_process.waitForStarted(10000))
         return;
     QByteArray seen;

@@ -37,10 +37,11 @@ QJsonObject showJson(const QString& file);
 
 QByteArray fileBytes(const QString& path);
 
-// A virtual board on a pseudo-terminal, answering at once; stopped when destroyed.
+// A virtual board on a pseudo-terminal, answering at once or, not fast, at the wire's pace;
+// stopped when destroyed.
 class BoardSim {
 public:
-    explicit BoardSim(const QStringList& extraArgs = {});
+    explicit BoardSim(const QStringList& extraArgs = {}, bool fast = true);
     ~BoardSim();
     BoardSim(const BoardSim&) = delete;
     BoardSim& operator=(const BoardSim&) = delete;
