@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/major.h>
 #include <linux/parport.h>
@@ -127,52 +128,57 @@ bool releasePrinterPort(int fd)
     return ::close(fd) == 0 && ok;
 }
 
-// A serial port whose lock file (in any of the folders the serial layer uses) names this
-// process: what waits to be sent is dropped, the port closed, then the lock removed. False
-// when that lock could not be removed.
-bool releaseSerialPort(int fd)
+// Whether the file at path is a lock that names this process on its first line.
+bool lockOfOurs(const char* path)
 {
-    Text link;
-    link.add("/proc/self/fd/");
-    link.addNumber(fd);
-    char device[256];
-    const ssize_t n = ::readlink(link.bytes, device, sizeof device - 1);
-    if (n <= 5 || std::memcmp(device, "/dev/", 5) != 0)
-        return true;
-    device[n] = '\0';
-    // "/dev/pts/3" is locked as "LCK..pts_3".
-    for (char* c = device + 5; *c; ++c)
-        if (*c == '/')
-            *c = '_';
+    const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    char head[32];
+    const ssize_t got = ::read(fd, head, sizeof head);
+    ::close(fd);
+    long pid = 0;
+    ssize_t i = 0;
+    for (; i < got && head[i] >= '0' && head[i] <= '9'; ++i)
+        pid = pid * 10 + (head[i] - '0');
+    return i > 0 && i < got && head[i] == '\n' && pid == long(::getpid());
+}
+
+// Removes the serial ports' lock files (in any of the folders the serial layer uses) that
+// name this process. Found by their folders, not by our open ports: the lock exists a
+// moment before the port is opened and after it is closed. False when one of ours stays.
+bool removeSerialLocks()
+{
     static const char* const folders[] = {"/var/lock",         "/etc/locks", "/var/spool/locks",
                                           "/var/spool/uucp",   "/tmp",       "/var/tmp",
                                           "/var/lock/lockdev", "/run/lock"};
+    bool ok = true;
     for (const char* folder : folders) {
-        Text lock;
-        lock.add(folder);
-        lock.add("/LCK..");
-        lock.add(device + 5);
-        if (lock.full)
+        const int dir = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0)
             continue;
-        const int lockFd = ::open(lock.bytes, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-        if (lockFd < 0)
-            continue;
-        char head[32];
-        const ssize_t got = ::read(lockFd, head, sizeof head);
-        ::close(lockFd);
-        long pid = 0;
-        ssize_t i = 0;
-        for (; i < got && head[i] >= '0' && head[i] <= '9'; ++i)
-            pid = pid * 10 + (head[i] - '0');
-        if (i == 0 || i >= got || head[i] != '\n' || pid != long(::getpid()))
-            continue;
-        // Dropped, not drained: a close that waits for the wire could outlast the user.
-        // The port goes even when the flush is refused.
-        ::tcflush(fd, TCIOFLUSH);
-        const bool closed = ::close(fd) == 0 || errno == EINTR;
-        return ::unlink(lock.bytes) == 0 && closed;
+        alignas(8) char entries[4096];
+        for (;;) {
+            const ssize_t n = ::getdents64(dir, entries, sizeof entries);
+            if (n <= 0)
+                break;
+            for (ssize_t at = 0; at < n;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+                at += entry->d_reclen;
+                if (std::strncmp(entry->d_name, "LCK..", 5) != 0)
+                    continue;
+                Text path;
+                path.add(folder);
+                path.add("/");
+                path.add(entry->d_name);
+                if (!path.full && lockOfOurs(path.bytes) && ::unlink(path.bytes) != 0 &&
+                    errno != ENOENT)
+                    ok = false;
+            }
+        }
+        ::close(dir);
     }
-    return true;
+    return ok;
 }
 
 void say(const char* text)
@@ -183,16 +189,20 @@ void say(const char* text)
 void onInterrupt(int signal)
 {
     bool printerPortReleased = true;
-    bool serialLockRemoved = true;
     for (int fd = 3; fd < MaxDescriptor; ++fd) {
         struct stat st;
         if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode))
             continue;
-        if (major(st.st_rdev) == PP_MAJOR)
+        if (major(st.st_rdev) == PP_MAJOR) {
             printerPortReleased = releasePrinterPort(fd) && printerPortReleased;
-        else
-            serialLockRemoved = releaseSerialPort(fd) && serialLockRemoved;
+        } else if (::isatty(fd)) {
+            // A serial port: what waits to be sent is dropped, not drained, as a close that
+            // waits for the wire could outlast the user; the port goes even if refused.
+            ::tcflush(fd, TCIOFLUSH);
+            ::close(fd);
+        }
     }
+    const bool serialLockRemoved = removeSerialLocks();
     // After a progress bar or the terminal's own "^C", on a line of its own.
     if (::isatty(STDERR_FILENO))
         say("\n");

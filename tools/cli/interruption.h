@@ -11,8 +11,9 @@ enum class PagerActivity { None, Searching, Reading, Verifying, Writing, SeriesW
 // even inside a transfer: the printer-port lines are released without a stop (which would
 // make the pager store half a page) and the port is let go, the lock file of our serial
 // port is removed, one line says what state the pager may be in, and the status is 128 +
-// the signal (130, 143, 129). Table files are never left half-saved: saves hold the
-// signals (InterruptsHeld), so no temporary file of a save is there when we end.
+// the signal (130, 143, 129). Saves and log lines hold the signals (InterruptsHeld), so no
+// table file is left half-saved, no temporary file of a save is there when we end and no
+// log ends in half a line.
 void installInterruptHandlers();
 
 // Marks what is done to the pager while it lives.

@@ -350,6 +350,9 @@ int runSeries(const QStringList& args)
         }
         t.progress.finishLine();
         showOutcome(t.messages, written);
+        // The pager, its saved capcodes and its line in the log go together: an interruption
+        // waits for all of them.
+        const InterruptsHeld held;
         const bool ok = written.ok;
         if (!ok) {
             if (const QString e = log.record(pager, first, second, "not written"); !e.isEmpty())

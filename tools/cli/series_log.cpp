@@ -1,5 +1,6 @@
 #include "series_log.h"
 
+#include "interruption.h"
 #include "native_names.h"
 
 #include <cerrno>
@@ -90,6 +91,8 @@ QString SeriesLog::record(int pager, const QString& capcode1, const QString& cap
 
 QString SeriesLog::append(const QByteArray& line)
 {
+    // An interruption never leaves half a line.
+    const InterruptsHeld held;
     struct stat st {};
     const bool regular = ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode);
     const off_t before = regular ? st.st_size : 0;
