@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build, the tests (also under the sanitizers and the fuzzer), the Debian
-# package and the try-it-out need on Debian 12.
+# package and the try-it-out need on Debian 12 (attr and acl: the tests of saves that keep
+# extended attributes and ACLs).
 # Does nothing when everything is already there.
 set -euo pipefail
 
@@ -12,6 +13,7 @@ packages=(
   dpkg-dev file desktop-file-utils appstream shared-mime-info man-db
   clang libclang-rt-14-dev ninja-build ccache
   strace
+  attr acl
 )
 
 missing=()

@@ -16,12 +16,21 @@ std::optional<QByteArray> readFileHead(const QByteArray& path, qsizetype maxByte
                                        FileReadError* error = nullptr, QString* reason = nullptr);
 
 // Writes head at the start of the file, keeping whatever an existing longer file holds after
-// it. A symbolic link is followed and kept. A regular file with one link is replaced through
-// a complete, synced temporary file beside it that takes its mode, owner and group; a file
-// with more links, whose owner cannot be kept or whose folder takes no new files is written
-// in place. Anything that is not a regular file is refused untouched. On failure the old
-// file is left as it was and reason says why.
+// it. A symbolic link is followed and kept, except where the kernel itself would not follow
+// it: another user's link in a sticky folder anyone may write to, which is refused. A
+// regular file with one link is replaced through a complete, synced temporary file beside
+// it that takes its mode, owner, group and extended attributes (ACLs included); the
+// temporary file has no name until just before the rename where the file system allows,
+// and a later save removes what a killed one left. A file with more links, or whose owner
+// or attributes cannot be given to a new file, or whose folder takes no new files is
+// written in place. Anything that is not a regular file is refused untouched. A file
+// replaced by someone else between our look and the open is looked at once more. On
+// failure the old file is left as it was and reason says why.
 bool replaceFileHead(const QByteArray& path, const QByteArray& head, QString* reason = nullptr);
+
+// Whether saves may use an unnamed temporary file (the default). Off, they use the named
+// one that file systems without unnamed files get.
+void setUnnamedTemporaryFiles(bool allowed);
 
 // True when something (even a dangling link) has this name, and also when the name cannot be
 // looked up (a folder we may not enter): then reason says why, as nothing may be replaced

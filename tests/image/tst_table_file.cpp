@@ -1,10 +1,14 @@
 #include "image/band_defaults.h"
 #include "image/table_file.h"
 
+#include "image/safe_file.h"
+
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,6 +20,8 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace rq517;
@@ -40,6 +46,13 @@ private slots:
     void saveFailureLeavesTheOldFile_data();
     void saveFailureLeavesTheOldFile();
     void fullDiskLeavesTheOldFile();
+    void saveKeepsExtendedAttributes_data();
+    void saveKeepsExtendedAttributes();
+    void saveFollowsLinksOnlyAsTheKernelWould_data();
+    void saveFollowsLinksOnlyAsTheKernelWould();
+    void killedSavesLeaveNothingBehind_data();
+    void killedSavesLeaveNothingBehind();
+    void twoSavesAtOnceBothSucceed();
 
 private:
     static PagerImage patterned()
@@ -621,6 +634,285 @@ void TestTableFile::fullDiskLeavesTheOldFile()
     why.clear();
     QVERIFY2(writeTableFile(path, patterned(), 2, 3, &why), qPrintable(why));
     QCOMPARE(bytesOf(mountPoint + "/other.tbl"), serializeTable(patterned(), 2, 3));
+}
+
+namespace {
+
+// Runs a tool of the attr and acl packages; false with what it said when it fails.
+bool runTool(const QString& program, const QStringList& args, QString* why)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted(10000)) {
+        *why = program + " cannot be started: " + p.errorString();
+        return false;
+    }
+    p.waitForFinished(10000);
+    if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        return true;
+    *why = program + " " + args.join(' ') + ": " + QString::fromLocal8Bit(p.readAllStandardError());
+    return false;
+}
+
+// Every extended attribute of a file with its value, ACLs included.
+QMap<QByteArray, QByteArray> attributesOf(const QString& path)
+{
+    QMap<QByteArray, QByteArray> out;
+    const QByteArray p = native(path);
+    QByteArray names(65536, '\0');
+    const ssize_t n = ::llistxattr(p.constData(), names.data(), size_t(names.size()));
+    if (n < 0) {
+        out.insert("(cannot list)", std::strerror(errno));
+        return out;
+    }
+    names.truncate(n);
+    for (const QByteArray& name : names.split('\0')) {
+        if (name.isEmpty())
+            continue;
+        QByteArray value(65536, '\0');
+        const ssize_t v =
+            ::lgetxattr(p.constData(), name.constData(), value.data(), size_t(value.size()));
+        out.insert(name, v < 0 ? QByteArray("(cannot read)") : value.left(v));
+    }
+    return out;
+}
+
+// A folder on the disk the tests are built on: /tmp may be a tmpfs, which keeps user
+// attributes only on recent kernels.
+std::unique_ptr<QTemporaryDir> diskFolder()
+{
+    auto dir =
+        std::make_unique<QTemporaryDir>(QCoreApplication::applicationDirPath() + "/files-XXXXXX");
+    if (!dir->isValid())
+        dir = std::make_unique<QTemporaryDir>();
+    return dir;
+}
+
+} // namespace
+
+void TestTableFile::saveKeepsExtendedAttributes_data()
+{
+    // setfattr and setfacl arguments for the file and its folder, ';' between commands.
+    QTest::addColumn<QString>("fileSetup");
+    QTest::addColumn<QString>("folderSetup");
+    QTest::newRow("user attributes") << "setfattr -n user.batch -v B-17;setfattr -n user.empty;"
+                                        "setfattr -n user.bytes -v 0x00ff10"
+                                     << "";
+    QTest::newRow("ACL sharing the file with one user") << "setfacl -m u:65534:rw,g::r,o::-"
+                                                        << "";
+    QTest::newRow("ACL and attributes, folder with another default ACL")
+        << "setfacl -m u:65534:r,g:65534:rw,o::-;setfattr -n user.batch -v B-18"
+        << "setfacl -d -m u:65534:rwx,g::rwx,o::rwx";
+    QTest::newRow("no ACL, folder with a default ACL") << "setfacl -b"
+                                                       << "setfacl -d -m u:65534:rwx,g::rwx,o::rwx";
+}
+
+void TestTableFile::saveKeepsExtendedAttributes()
+{
+    QFETCH(QString, fileSetup);
+    QFETCH(QString, folderSetup);
+    const auto dir = diskFolder();
+    QVERIFY(dir->isValid());
+    const QString path = dir->filePath("shared.tbl");
+    QString why;
+    {
+        const QString probe = dir->filePath("probe");
+        writeRaw(probe, "x");
+        if (!runTool("setfattr", {"-n", "user.probe", "-v", "1", probe}, &why) ||
+            !runTool("setfacl", {"-m", "u:65534:r", probe}, &why))
+            QSKIP(qPrintable("this file system keeps no user attributes or ACLs here (" +
+                             dir->path() + "): " + why));
+        QVERIFY(QFile::remove(probe));
+    }
+    const auto apply = [&](const QString& commands, const QString& target) {
+        for (const QString& command : commands.split(';', Qt::SkipEmptyParts)) {
+            QStringList args = command.split(' ');
+            const QString program = args.takeFirst();
+            if (!runTool(program, args << target, &why))
+                return false;
+        }
+        return true;
+    };
+    QVERIFY2(apply(folderSetup, dir->path()), qPrintable(why));
+    writeRaw(path, serializeTable(DefaultImage(), 3, 1));
+    QVERIFY(::chmod(native(path).constData(), 0640) == 0);
+    QVERIFY2(apply(fileSetup, path), qPrintable(why));
+    const QMap<QByteArray, QByteArray> before = attributesOf(path);
+    const struct stat statBefore = lstatOf(path);
+
+    QVERIFY2(writeTableFile(path, patterned(), 2, 3, &why), qPrintable(why));
+    QCOMPARE(bytesOf(path), serializeTable(patterned(), 2, 3));
+    // Replaced by a new file, not written in place, which would keep them trivially.
+    QVERIFY(lstatOf(path).st_ino != statBefore.st_ino);
+    QCOMPARE(attributesOf(path), before);
+    QCOMPARE(lstatOf(path).st_mode, statBefore.st_mode);
+    QCOMPARE(namesIn(dir->path()), QStringList{"shared.tbl"});
+}
+
+void TestTableFile::saveFollowsLinksOnlyAsTheKernelWould_data()
+{
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<bool>("linkIsOthers");
+    QTest::addColumn<bool>("folderIsOthers");
+    QTest::addColumn<bool>("throughOwnLink"); // the name given is our link to the shared one
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("another user's link in a shared sticky folder")
+        << 01777 << true << false << false << false;
+    QTest::newRow("reached through a link of our own") << 01777 << true << false << true << false;
+    QTest::newRow("own link in a shared sticky folder") << 01777 << false << false << false << true;
+    QTest::newRow("the folder owner's link") << 01777 << true << true << false << true;
+    QTest::newRow("another user's link, folder not sticky")
+        << 0777 << true << false << false << true;
+    QTest::newRow("another user's link, sticky folder only its owner writes")
+        << 01755 << true << false << false << true;
+}
+
+void TestTableFile::saveFollowsLinksOnlyAsTheKernelWould()
+{
+    QFETCH(int, folderMode);
+    QFETCH(bool, linkIsOthers);
+    QFETCH(bool, folderIsOthers);
+    QFETCH(bool, throughOwnLink);
+    QFETCH(bool, followed);
+    if (::geteuid() != 0)
+        QSKIP("only root can give a link to another user");
+    QTemporaryDir top;
+    QVERIFY(top.isValid());
+    QVERIFY(::chmod(native(top.path()).constData(), 0755) == 0);
+    const QString secret = top.filePath("secret.conf");
+    const QByteArray secretBytes = "root's own settings\n";
+    writeRaw(secret, secretBytes);
+    const QString shared = top.filePath("shared");
+    QVERIFY(QDir(top.path()).mkdir("shared"));
+    QVERIFY(::chmod(native(shared).constData(), mode_t(folderMode)) == 0);
+    if (folderIsOthers)
+        QVERIFY(::chown(native(shared).constData(), 65534, 65534) == 0);
+    const QString planted = shared + "/pager.tbl";
+    QVERIFY(::symlink(native(secret).constData(), native(planted).constData()) == 0);
+    if (linkIsOthers)
+        QVERIFY(::lchown(native(planted).constData(), 65534, 65534) == 0);
+    const QString name = throughOwnLink ? top.filePath("mine.tbl") : planted;
+    if (throughOwnLink)
+        QVERIFY(::symlink(native(planted).constData(), native(name).constData()) == 0);
+
+    QString why;
+    const bool saved = writeTableFile(name, patterned(), 2, 3, &why);
+    QCOMPARE(saved, followed);
+    QVERIFY(S_ISLNK(lstatOf(planted).st_mode));
+    if (followed) {
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QCOMPARE(bytesOf(secret), serializeTable(patterned(), 2, 3));
+        return;
+    }
+    QCOMPARE(bytesOf(secret), secretBytes);
+    QVERIFY2(why.endsWith("of another user in a sticky folder anyone may write to, so it is not "
+                          "followed"),
+             qPrintable(why));
+    QCOMPARE(why.contains(planted), throughOwnLink);
+    QCOMPARE(namesIn(shared), QStringList{"pager.tbl"});
+}
+
+void TestTableFile::killedSavesLeaveNothingBehind_data()
+{
+    QTest::addColumn<bool>("unnamed");
+    QTest::newRow("unnamed temporary file") << true;
+    QTest::newRow("named temporary file") << false;
+}
+
+// Saves killed at random points: the file is always whole, old or new, and whatever a kill
+// between naming the temporary file and the rename leaves is gone after the next save.
+void TestTableFile::killedSavesLeaveNothingBehind()
+{
+    QFETCH(bool, unnamed);
+    const auto dir = diskFolder();
+    QVERIFY(dir->isValid());
+    const QString path = dir->filePath("f.tbl");
+    const QByteArray first = serializeTable(DefaultImage(), 3, 1);
+    const QByteArray second = serializeTable(patterned(), 2, 3);
+    QVERIFY(writeTableFile(path, DefaultImage(), 3, 1));
+    setUnnamedTemporaryFiles(unnamed);
+    const auto restore = qScopeGuard([] { setUnnamedTemporaryFiles(true); });
+    QRandomGenerator rng(517);
+    int leftBehind = 0;
+    const int kills = 60;
+    for (int k = 0; k < kills; ++k) {
+        const pid_t pid = ::fork();
+        QVERIFY(pid >= 0);
+        if (pid == 0) {
+            for (int n = 0;; ++n)
+                writeTableFile(path, n % 2 ? DefaultImage() : patterned(), n % 2 ? 3 : 2,
+                               n % 2 ? 1 : 3);
+        }
+        ::usleep(useconds_t(rng.bounded(1000, 20000)));
+        QCOMPARE(::kill(pid, SIGKILL), 0);
+        int status = 0;
+        QCOMPARE(::waitpid(pid, &status, 0), pid);
+        QVERIFY(WIFSIGNALED(status));
+
+        const QByteArray now = bytesOf(path);
+        QVERIFY2(now == first || now == second, qPrintable(QString::number(now.size())));
+        QStringList names = namesIn(dir->path());
+        QVERIFY(names.removeOne("f.tbl"));
+        for (const QString& n : std::as_const(names))
+            QVERIFY2(n.startsWith(".f.tbl.rq517-part-" + QString::number(pid) + '-'),
+                     qPrintable(n));
+        leftBehind += int(names.size());
+        // The next save removes what the killed one left.
+        QString why;
+        QVERIFY2(writeTableFile(path, DefaultImage(), 3, 1, &why), qPrintable(why));
+        QCOMPARE(namesIn(dir->path()), QStringList{"f.tbl"});
+    }
+    qInfo("%d of %d kills left a temporary file until the next save", leftBehind, kills);
+}
+
+// Two saves started together, many times over: one replaces the file between the other's
+// look at it and its open, and the other must look again rather than fail.
+void TestTableFile::twoSavesAtOnceBothSucceed()
+{
+    // Where saves are quick, so that they overlap often.
+    QTemporaryDir dir(QDir("/dev/shm").exists() ? "/dev/shm/rq517-race-XXXXXX"
+                                                : QDir::tempPath() + "/rq517-race-XXXXXX");
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("r.tbl");
+    QVERIFY(writeTableFile(path, DefaultImage(), 3, 1));
+    const QByteArray a = serializeTable(DefaultImage(), 3, 1);
+    const QByteArray b = serializeTable(patterned(), 2, 3);
+    QRandomGenerator rng(1200);
+    QStringList failures;
+    const int rounds = 600;
+    for (int round = 0; round < rounds; ++round) {
+        std::atomic<int> ready{0};
+        QString whyA;
+        QString whyB;
+        bool okA = false;
+        bool okB = false;
+        // Up to 30 µs apart, about the time a save takes here.
+        const int lagA = int(rng.bounded(300));
+        const int lagB = int(rng.bounded(300));
+        const auto save = [&](bool first, QString* why, bool* ok, int lag) {
+            ready.fetch_add(1);
+            while (ready.load() < 2) {
+            }
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.nsecsElapsed() < lag * 100) {
+            }
+            *ok = first ? writeTableFile(path, DefaultImage(), 3, 1, why)
+                        : writeTableFile(path, patterned(), 2, 3, why);
+        };
+        std::thread t1(save, true, &whyA, &okA, lagA);
+        std::thread t2(save, false, &whyB, &okB, lagB);
+        t1.join();
+        t2.join();
+        if (!okA)
+            failures << whyA;
+        if (!okB)
+            failures << whyB;
+        const QByteArray now = bytesOf(path);
+        QVERIFY(now == a || now == b);
+    }
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join("; ")));
+    QCOMPARE(namesIn(dir.path()), QStringList{"r.tbl"});
 }
 
 QTEST_GUILESS_MAIN(TestTableFile)

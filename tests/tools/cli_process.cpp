@@ -168,9 +168,9 @@ bool doubleChannelStep(const QString& path)
     return f.seek(0) && f.write(b) == b.size() && f.flush();
 }
 
-BoardSim::BoardSim(const QStringList& extraArgs)
+BoardSim::BoardSim(const QStringList& extraArgs, bool fast)
 {
-    m_process.start(boardsimPath(), QStringList{"--fast"} + extraArgs);
+    m_process.start(boardsimPath(), (fast ? QStringList{"--fast"} : QStringList()) + extraArgs);
     if (!m_process.waitForStarted(10000))
         return;
     QByteArray seen;

@@ -42,10 +42,11 @@ QByteArray fileBytes(const QString& path);
 // when either word is odd (the frequency would move) or the file cannot be changed.
 bool doubleChannelStep(const QString& path);
 
-// A virtual board on a pseudo-terminal, answering at once; stopped when destroyed.
+// A virtual board on a pseudo-terminal, answering at once or, not fast, at the wire's pace;
+// stopped when destroyed.
 class BoardSim {
 public:
-    explicit BoardSim(const QStringList& extraArgs = {});
+    explicit BoardSim(const QStringList& extraArgs = {}, bool fast = true);
     ~BoardSim();
     BoardSim(const BoardSim&) = delete;
     BoardSim& operator=(const BoardSim&) = delete;

@@ -23,6 +23,8 @@ private slots:
     void unwritableLogStopsBeforeAnyPager_data();
     void unwritableLogStopsBeforeAnyPager();
     void fullLogStopsBeforeTheNextPager();
+    void unwritableLogIsNotLeftBehind_data();
+    void unwritableLogIsNotLeftBehind();
     void logOnAPipeThatIsRead();
 
 private:
@@ -133,9 +135,9 @@ void TestCliSeriesLog::unwritableLogStopsBeforeAnyPager_data()
     QTest::newRow("a folder") << "@"
                               << "cannot open the log (" +
                                      QString::fromLocal8Bit(std::strerror(EISDIR)) + ")";
-    QTest::newRow("a FIFO nobody reads") << "@/fifo"
-                                         << "fifo: cannot open the log (" +
-                                                QString::fromLocal8Bit(std::strerror(ENXIO)) + ")";
+    QTest::newRow("a FIFO nobody reads")
+        << "@/fifo"
+        << "fifo: cannot open the log (" + QString::fromLocal8Bit(std::strerror(ENXIO)) + ")";
     QTest::newRow("no space") << "/dev/full"
                               << "/dev/full: the log cannot be written (" +
                                      QString::fromLocal8Bit(std::strerror(ENOSPC)) + ")";
@@ -196,6 +198,46 @@ void TestCliSeriesLog::fullLogStopsBeforeTheNextPager()
     // The sixth pager was written and its advanced capcode kept; no seventh was written.
     QCOMPARE(capcodeInMemory(fileBytes(mem), 0), 1005);
     QCOMPARE(showJson(file).value("capcode1"), QJsonValue(1006));
+}
+
+void TestCliSeriesLog::unwritableLogIsNotLeftBehind_data()
+{
+    QTest::addColumn<bool>("existed");
+    QTest::newRow("a new log is removed") << false;
+    QTest::newRow("an empty log that was there stays") << true;
+}
+
+void TestCliSeriesLog::unwritableLogIsNotLeftBehind()
+{
+    QFETCH(bool, existed);
+    const QString file = makeFile({"capcode1=1000"});
+    QVERIFY(!file.isEmpty());
+    const QString log = m_dir->filePath("production.csv");
+    if (existed) {
+        QFile f(log);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    BoardSim board;
+    QVERIFY(board.started());
+    // Not even the header fits under the file-size limit.
+    const CliRun r = runCliBytes(
+        {"series", "--port", board.port().toUtf8(), QFile::encodeName(file), "--count", "2",
+         "--first", "--no-wait", "--log", QFile::encodeName(log)},
+        [] {
+            const rlimit limit{10, 10};
+            if (::signal(SIGXFSZ, SIG_DFL) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                ::_exit(3);
+        });
+    if (r.exitCode == 3)
+        QSKIP("this machine does not let the test set a file-size limit");
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("production.csv: the log cannot be written (" +
+                            QByteArray(std::strerror(EFBIG)) + ")\n"),
+             r.err.constData());
+    QVERIFY(!r.err.contains("1st capcode"));
+    QCOMPARE(QFile::exists(log), existed);
+    if (existed)
+        QCOMPARE(fileBytes(log), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestCliSeriesLog)

@@ -1,6 +1,7 @@
 // ports, read, write, verify, series: the window's transfers on a board named by options.
 #include "board_connection.h"
 #include "commands.h"
+#include "interruption.h"
 #include "native_names.h"
 #include "series_log.h"
 #include "table_io.h"
@@ -44,6 +45,12 @@ std::optional<int> parseTransfer(QCommandLineParser& p, const QStringList& args,
         return ExitUsage;
     }
     return std::nullopt;
+}
+
+bool connectBoard(BoardConnection& board)
+{
+    const PagerActivityScope activity(PagerActivity::Searching);
+    return board.connect();
 }
 
 QString quoted(const QString& text)
@@ -131,10 +138,15 @@ int transferOfFile(const QStringList& args, bool write)
     }
     TransferSetup t;
     BoardConnection board(*choice, t.messages);
-    if (!board.connect())
+    if (!connectBoard(board))
         return trouble;
-    const TransferOutcome outcome = write ? board.writeThenVerify(state->image, t.progress)
-                                          : board.verify(state->image, t.progress);
+    TransferOutcome outcome;
+    {
+        const PagerActivityScope activity(write ? PagerActivity::Writing
+                                                : PagerActivity::Verifying);
+        outcome = write ? board.writeThenVerify(state->image, t.progress)
+                        : board.verify(state->image, t.progress);
+    }
     t.progress.finishLine();
     showOutcome(t.messages, outcome);
     if (!write && !outcome.ok)
@@ -235,11 +247,15 @@ int runRead(const QStringList& args)
     }
     TransferSetup t;
     BoardConnection board(*choice, t.messages);
-    if (!board.connect())
+    if (!connectBoard(board))
         return ExitFailed;
     // The program as it starts: the read replaces the image and chooses the range.
     PagerState state = load_defaults_state();
-    const TransferOutcome outcome = board.read(state, t.progress);
+    TransferOutcome outcome;
+    {
+        const PagerActivityScope activity(PagerActivity::Reading);
+        outcome = board.read(state, t.progress);
+    }
     t.progress.finishLine();
     showOutcome(t.messages, outcome);
     board.finishCommand();
@@ -328,7 +344,7 @@ int runSeries(const QStringList& args)
 
     TransferSetup t;
     BoardConnection board(*choice, t.messages);
-    if (!board.connect())
+    if (!connectBoard(board))
         return ExitFailed;
 
     for (int pager = 1; pager <= count; ++pager) {
@@ -344,10 +360,16 @@ int runSeries(const QStringList& args)
         }
         const qint32 before1 = capcodeValue(state.image, 0);
         const qint32 before2 = capcodeValue(state.image, 1);
-        const TransferOutcome written =
-            seriesWrite(board.programmer(), state, settings, t.messages, t.progress);
+        TransferOutcome written;
+        {
+            const PagerActivityScope activity(PagerActivity::SeriesWriting);
+            written = seriesWrite(board.programmer(), state, settings, t.messages, t.progress);
+        }
         t.progress.finishLine();
         showOutcome(t.messages, written);
+        // The pager, its saved capcodes and its line in the log go together: an interruption
+        // waits for all of them.
+        const InterruptsHeld held;
         const bool ok = written.ok;
         if (!ok) {
             if (const QString e = log.record(pager, first, second, "not written"); !e.isEmpty())

@@ -1,6 +1,7 @@
 // rq517-cli: table files and pager transfers from the command line, through the same core
 // as the window.
 #include "commands.h"
+#include "interruption.h"
 #include "native_names.h"
 #include "terminal_output.h"
 
@@ -47,6 +48,8 @@ int main(int argc, char** argv)
 {
     // A write past the file-size limit then fails with its error instead of killing us.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Ctrl+C and SIGTERM leave the ports free and say what state the pager may be in.
+    installInterruptHandlers();
     QCoreApplication app(argc, argv);
     // File names keep their bytes, UTF-8 or not.
     QStringList args = argumentsFromArgv(argc, argv);

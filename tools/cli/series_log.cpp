@@ -1,5 +1,6 @@
 #include "series_log.h"
 
+#include "interruption.h"
 #include "native_names.h"
 
 #include <cerrno>
@@ -41,22 +42,41 @@ SeriesLog::~SeriesLog()
 QString SeriesLog::open(const QString& path)
 {
     m_shown = shownName(path);
+    const QByteArray name = nativeName(path);
     // Not blocking in the open: a FIFO nobody reads would hold the series before its first
     // pager without a word; it is refused instead (ENXIO). Writes block again afterwards.
-    const int fd = ::open(nativeName(path).constData(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    const int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    // Whether the file is ours: a log that cannot be written is not left behind as a new,
+    // empty file, but one that was there stays.
+    bool created = false;
+    int fd = ::open(name.constData(), flags);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(name.constData(), flags | O_CREAT | O_EXCL, 0644);
+        created = fd >= 0;
+        // Made by someone else meanwhile, or a link to a file still to be made.
+        if (fd < 0 && errno == EEXIST)
+            fd = ::open(name.constData(), flags | O_CREAT, 0644);
+    }
     if (fd < 0)
         return m_shown + ": cannot open the log (" + errorText(errno) + ")";
     m_fd = fd;
-    const int flags = ::fcntl(m_fd, F_GETFL);
-    if (flags < 0 || ::fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return m_shown + ": cannot set up the log (" + errorText(errno) + ")";
+    QString problem;
     struct stat st {};
-    if (::fstat(m_fd, &st) != 0)
-        return m_shown + ": cannot look at the log (" + errorText(errno) + ")";
-    if (st.st_size == 0)
-        return append(QByteArray(Header) + '\n');
-    return {};
+    const int current = ::fcntl(m_fd, F_GETFL);
+    if (current < 0 || ::fcntl(m_fd, F_SETFL, current & ~O_NONBLOCK) != 0)
+        problem = m_shown + ": cannot set up the log (" + errorText(errno) + ")";
+    else if (::fstat(m_fd, &st) != 0)
+        problem = m_shown + ": cannot look at the log (" + errorText(errno) + ")";
+    else if (st.st_size == 0)
+        problem = append(QByteArray(Header) + '\n');
+    if (problem.isEmpty() || !created)
+        return problem;
+    // Only while the name is still the file we made.
+    struct stat named {};
+    if (::fstat(m_fd, &st) == 0 && ::lstat(name.constData(), &named) == 0 &&
+        named.st_ino == st.st_ino && named.st_dev == st.st_dev && ::unlink(name.constData()) != 0)
+        problem += "; the empty log could not be removed (" + errorText(errno) + ")";
+    return problem;
 }
 
 QString SeriesLog::record(int pager, const QString& capcode1, const QString& capcode2,
@@ -71,6 +91,8 @@ QString SeriesLog::record(int pager, const QString& capcode1, const QString& cap
 
 QString SeriesLog::append(const QByteArray& line)
 {
+    // An interruption never leaves half a line.
+    const InterruptsHeld held;
     struct stat st {};
     const bool regular = ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode);
     const off_t before = regular ? st.st_size : 0;

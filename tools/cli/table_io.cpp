@@ -1,5 +1,6 @@
 #include "table_io.h"
 
+#include "interruption.h"
 #include "native_names.h"
 
 #include <cerrno>
@@ -118,9 +119,17 @@ bool saveTable(const QString& path, const PagerImage& image, quint8 rangeIndex, 
                QString* error)
 {
     QString reason;
-    if (isStdStream(path)
-            ? writeStdout(serializeTable(image, rangeIndex, multiplier), &reason)
-            : writeTableFileNative(nativeName(path), image, rangeIndex, multiplier, &reason))
+    bool saved = false;
+    {
+        // A save is finished before an interruption ends the program: never a file half
+        // saved, nor a temporary file left.
+        const InterruptsHeld held;
+        saved = isStdStream(path)
+                    ? writeStdout(serializeTable(image, rangeIndex, multiplier), &reason)
+                    : writeTableFileNative(nativeName(path), image, rangeIndex, multiplier,
+                                           &reason);
+    }
+    if (saved)
         return true;
     if (error)
         *error = tableName(path, true) + ": not saved (" + reason + ")";
