@@ -32,6 +32,8 @@ share/doc/rq517/changelog.Debian.gz
 share/doc/rq517/changelog.gz
 share/doc/rq517/copyright
 share/icons/hicolor/scalable/apps/org.rq517.Programmer.svg
+share/lintian/overrides/rq517
+share/lintian/overrides/rq517-cli
 share/man/man1/rq517-boardsim.1.gz
 share/man/man1/rq517-cli.1.gz
 share/man/man1/rq517-lpt.1.gz
