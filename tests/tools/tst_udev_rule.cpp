@@ -20,14 +20,14 @@ namespace {
 // KEY[{ATTR}] OP "VALUE" pairs, match keys with == or !=, assignment keys with = += -= :=.
 QStringList udevSyntaxProblems(const QString& fileText)
 {
-    static const QSet<QString> matchOnly{"ACTION",  "DEVPATH", "KERNEL", "KERNELS", "SUBSYSTEM",
-                                         "SUBSYSTEMS", "DRIVER", "DRIVERS", "ATTRS",  "TAGS",
-                                         "TEST",    "PROGRAM", "RESULT", "CONST"};
-    static const QSet<QString> assignOnly{"OPTIONS", "RUN", "IMPORT", "LABEL", "GOTO",
-                                          "SECLABEL", "OWNER", "GROUP", "MODE"};
+    static const QSet<QString> matchOnly{"ACTION",     "DEVPATH", "KERNEL",  "KERNELS", "SUBSYSTEM",
+                                         "SUBSYSTEMS", "DRIVER",  "DRIVERS", "ATTRS",   "TAGS",
+                                         "TEST",       "PROGRAM", "RESULT",  "CONST"};
+    static const QSet<QString> assignOnly{"OPTIONS",  "RUN",   "IMPORT", "LABEL", "GOTO",
+                                          "SECLABEL", "OWNER", "GROUP",  "MODE"};
     static const QSet<QString> either{"ATTR", "SYSCTL", "ENV", "TAG", "NAME", "SYMLINK"};
-    static const QSet<QString> needsAttribute{"ATTR", "ATTRS", "SYSCTL", "ENV", "IMPORT",
-                                              "SECLABEL", "CONST"};
+    static const QSet<QString> needsAttribute{"ATTR",   "ATTRS",    "SYSCTL", "ENV",
+                                              "IMPORT", "SECLABEL", "CONST"};
     static const QRegularExpression pair(
         QStringLiteral(R"re(^([A-Z]+)(?:\{([^{}"\s]+)\})?(==|!=|\+=|-=|:=|=)"([^"\\]*)")re"));
     QStringList problems;
@@ -293,12 +293,11 @@ void TestUdevRule::commandArguments_data()
     QTest::newRow("no port") << QStringList{"udev-rule"} << 2 << "usage: rq517-cli udev-rule";
     QTest::newRow("extra argument")
         << QStringList{"udev-rule", "--port", "/dev/ttyUSB0", "more"} << 2 << "usage:";
-    QTest::newRow("no such device")
-        << QStringList{"udev-rule", "--port", "/dev/rq517-no-such-tty"} << 1
-        << "rq517-cli: /dev/rq517-no-such-tty: no such device";
+    QTest::newRow("no such device") << QStringList{"udev-rule", "--port", "/dev/rq517-no-such-tty"}
+                                    << 1 << "rq517-cli: /dev/rq517-no-such-tty: no such device";
     QTest::newRow("unreadable properties")
-        << QStringList{"udev-rule", "--port", "/dev/ttyUSB0", "--properties", "/nonexistent/p"}
-        << 1 << "rq517-cli: /nonexistent/p: cannot be read";
+        << QStringList{"udev-rule", "--port", "/dev/ttyUSB0", "--properties", "/nonexistent/p"} << 1
+        << "rq517-cli: /nonexistent/p: cannot be read";
 }
 
 void TestUdevRule::commandArguments()

@@ -31,8 +31,8 @@ bool isUsbId(const QString& id)
 
 bool isPlain(QChar c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '.' || c == '-';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '-';
 }
 
 // A match value that udev compares as a glob: every character that is not plain (glob
@@ -133,17 +133,17 @@ UdevRule udevRuleFor(const QString& device, const DeviceProperties& properties)
     keys << QStringLiteral("TAG+=\"uaccess\"") << QStringLiteral("SYMLINK+=\"%1\"").arg(link)
          << QStringLiteral("ENV{ID_MM_DEVICE_IGNORE}=\"1\"");
 
-    r.text = QStringLiteral("# RQ517 programmer board: %1USB %2:%3%4, seen on %5\n")
-                 .arg(what, vid, pid,
-                      serial.isEmpty() ? QString()
-                                       : QStringLiteral(", serial ") + commentText(serial),
-                      commentText(shownName(device))) +
-             QStringLiteral("# The logged-in user may open it (uaccess), as /dev/%1; ModemManager "
-                            "leaves it alone.\n")
-                 .arg(link) +
-             QStringLiteral("# Install as %1 (the number must stay below 73).\n")
-                 .arg(QLatin1String(UdevRuleFile)) +
-             keys.join(QStringLiteral(", ")) + '\n';
+    r.text =
+        QStringLiteral("# RQ517 programmer board: %1USB %2:%3%4, seen on %5\n")
+            .arg(what, vid, pid,
+                 serial.isEmpty() ? QString() : QStringLiteral(", serial ") + commentText(serial),
+                 commentText(shownName(device))) +
+        QStringLiteral("# The logged-in user may open it (uaccess), as /dev/%1; ModemManager "
+                       "leaves it alone.\n")
+            .arg(link) +
+        QStringLiteral("# Install as %1 (the number must stay below 73).\n")
+            .arg(QLatin1String(UdevRuleFile)) +
+        keys.join(QStringLiteral(", ")) + '\n';
     return r;
 }
 
@@ -182,9 +182,13 @@ int runUdevRule(const QStringList& args, const DevicePropertySource& source)
     if (p.isSet("properties")) {
         const QString name = p.value("properties");
         QFile f;
-        const bool open = name == "-" ? f.open(stdin, QIODevice::ReadOnly)
-                                      : (f.setFileName(QFile::decodeName(nativeName(name))),
-                                         f.open(QIODevice::ReadOnly));
+        bool open = false;
+        if (name == "-") {
+            open = f.open(stdin, QIODevice::ReadOnly);
+        } else {
+            f.setFileName(QFile::decodeName(nativeName(name)));
+            open = f.open(QIODevice::ReadOnly);
+        }
         if (!open) {
             note(shownName(name) + ": cannot be read (" + f.errorString() + ")");
             return ExitFailed;
