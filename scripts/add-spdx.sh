@@ -27,28 +27,29 @@ list_files() {
   fi
 }
 
-# The comment form a file takes, or nothing for a file that does not get the line.
+# The comment form a file takes, in $comment; empty for a file that does not get the line.
 comment_for() {
+  comment=
   case "$1" in
   fuzz/corpus/*) ;;
   src/*.cpp | src/*.h | tools/*.cpp | tools/*.h | tests/*.cpp | tests/*.h | bench/*.cpp | \
-    bench/*.h | fuzz/*.cpp | fuzz/*.h | cmake/*.h.in) echo '//' ;;
-  *.sh | *.py | CMakeLists.txt | */CMakeLists.txt | *.cmake | .ci/run) echo '#' ;;
+    bench/*.h | fuzz/*.cpp | fuzz/*.h | cmake/*.h.in) comment='//' ;;
+  *.sh | *.py | CMakeLists.txt | */CMakeLists.txt | *.cmake | .ci/run) comment='#' ;;
   esac
 }
 
-# Whether the line is already at the top (first line, or second after a #! line).
+# Whether the line is already at the top (first line, or second after a #! line); reads
+# the first two lines into $first and $second. Builtins only: this runs for every file.
 has_line() {
-  local first second
-  first=$(sed -n 1p "$1")
-  second=$(sed -n 2p "$1")
+  first= second=
+  { IFS= read -r first || true; IFS= read -r second || true; } <"$1"
   [[ "$first" == *"$licence"* ]] || { [[ "$first" == '#!'* ]] && [[ "$second" == *"$licence"* ]]; }
 }
 
 lacking=0
 while IFS= read -r file; do
   [ -f "$file" ] || continue
-  comment=$(comment_for "$file")
+  comment_for "$file"
   [ -n "$comment" ] || continue
   has_line "$file" && continue
   if [ "$check" -eq 1 ]; then
@@ -57,7 +58,7 @@ while IFS= read -r file; do
     continue
   fi
   tmp=$(mktemp "$file.spdx.XXXXXX")
-  if [[ "$(sed -n 1p "$file")" == '#!'* ]]; then
+  if [[ "$first" == '#!'* ]]; then
     { sed -n 1p "$file"; echo "$comment $licence"; sed 1d "$file"; } >"$tmp"
   else
     { echo "$comment $licence"; cat "$file"; } >"$tmp"
