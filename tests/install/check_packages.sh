@@ -11,7 +11,7 @@ build=$1
 version=$2
 
 missing=()
-for tool in cpack dpkg-deb dpkg-shlibdeps lintian objdump apt-cache; do
+for tool in cpack dpkg-deb dpkg-shlibdeps lintian objdump apt-get; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 if [ ${#missing[@]} -ne 0 ]; then
@@ -71,11 +71,17 @@ names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/[[:space:]]//g' | grep -v
 if grep -Eq "$gui_packages" <<<"$names"; then
   fail "rq517-cli depends on a graphical package: $depends"
 fi
-closure=$(apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks \
-  --no-replaces --no-enhances $names 2>/dev/null | grep -v '^ ' | sort -u)
-[ -n "$closure" ] || fail "apt-cache knows none of rq517-cli's dependencies: $names"
-pulled=$(grep -E "$gui_packages" <<<"$closure" || true)
-[ -z "$pulled" ] || fail "rq517-cli's dependencies pull in: $pulled"
+# apt as on a machine with nothing installed (an empty dpkg status): what installing the
+# package alone would bring, recommended packages included.
+: >"$work/empty-status"
+apt-get install --dry-run -o Dir::State::status="$work/empty-status" "$cli" >"$work/apt" 2>&1 ||
+  { cat "$work/apt" >&2; fail "apt-get cannot install rq517-cli on an empty machine"; }
+pulled=$(awk '$1 == "Inst" { print $2 }' "$work/apt")
+grep -qx rq517-cli <<<"$pulled" || fail "apt-get would not install rq517-cli: $(cat "$work/apt")"
+grep -qx libqt6serialport6 <<<"$pulled" || fail "apt-get would not bring libqt6serialport6"
+gui_pulled=$(grep -E "$gui_packages" <<<"$pulled" || true)
+[ -z "$gui_pulled" ] || fail "installing rq517-cli alone brings $(tr '\n' ' ' <<<"$gui_pulled")"
+echo "apt-get install ./$(basename "$cli") on an empty machine brings: $(tr '\n' ' ' <<<"$pulled")"
 dpkg-deb -x "$cli" "$work/cli"
 for program in rq517-cli rq517-boardsim; do
   needed=$(objdump -p "$work/cli/usr/bin/$program" | awk '$1 == "NEEDED" { print $2 }')
