@@ -23,8 +23,17 @@ bin/rq517-cli
 bin/rq517-lpt
 share/applications/org.rq517.Programmer.desktop
 share/applications/org.rq517.ProgrammerLpt.desktop
-share/doc/rq517/README.md
+lib/udev/rules.d/70-rq517-parport.rules
+share/doc/rq517-cli/README.md
+share/doc/rq517-cli/changelog.Debian.gz
+share/doc/rq517-cli/changelog.gz
+share/doc/rq517-cli/copyright
+share/doc/rq517/changelog.Debian.gz
+share/doc/rq517/changelog.gz
+share/doc/rq517/copyright
 share/icons/hicolor/scalable/apps/org.rq517.Programmer.svg
+share/lintian/overrides/rq517
+share/lintian/overrides/rq517-cli
 share/man/man1/rq517-boardsim.1.gz
 share/man/man1/rq517-cli.1.gz
 share/man/man1/rq517-lpt.1.gz
@@ -107,6 +116,35 @@ for page in rq517 rq517-lpt rq517-cli rq517-boardsim; do
   grep -q "^       $page[ ,]" <<<"$text" || fail "$page.1 does not name $page"
   grep -q "rq517 $version" <<<"$text" || fail "$page.1 names another version"
 done
+# The command line's page is made from its commands' own help, options included.
+text=$(MANWIDTH=80 man -l "$prefix/share/man/man1/rq517-cli.1.gz" 2>/dev/null | col -b)
+for option in --probe --force --properties; do
+  grep -q -- "$option" <<<"$text" || fail "rq517-cli.1 does not mention $option"
+done
+grep -q "udev-rule --port DEVICE" <<<"$text" || fail "rq517-cli.1 does not describe udev-rule"
+
+# Each package's copyright and changelogs: the machine-readable copyright naming the
+# licence, the Debian changelog and the AppStream release of this version.
+for doc in rq517 rq517-cli; do
+  dir=$prefix/share/doc/$doc
+  head -1 "$dir/copyright" |
+    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "$doc/copyright is not in the machine-readable format"
+  grep -qx 'License: GPL-3+' "$dir/copyright" || fail "$doc/copyright names another licence"
+  zcat "$dir/changelog.Debian.gz" | head -1 | grep -q "^rq517 ($version-[0-9]*) " ||
+    fail "$doc/changelog.Debian.gz does not start with version $version"
+  zcat "$dir/changelog.gz" | grep -q "^## $version - " || fail "$doc/changelog.gz lacks $version"
+done
+release_date=$(zcat "$prefix/share/doc/rq517/changelog.gz" |
+  sed -n "s/^## $version - \([0-9-]*\)$/\1/p")
+grep -q "<release version=\"$version\" date=\"$release_date\"/>" "$metainfo" ||
+  fail "metainfo's release of $version is not dated $release_date as in the changelog"
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" ||
+  fail "metainfo names another project licence"
+
+# The printer ports' rule gives them to the logged-in user.
+grep -qx 'SUBSYSTEM=="ppdev", KERNEL=="parport\[0-9\]\*", TAG+="uaccess"' \
+  "$prefix/lib/udev/rules.d/70-rq517-parport.rules" || fail "the parport rule lacks uaccess"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2

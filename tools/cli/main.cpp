@@ -32,6 +32,7 @@ const char* Usage =
     "                                         (status 0 same, 1 differs, 2 trouble)\n"
     "  series BOARD FILE.tbl --count N [--step 1|8] [--first] [--second] [--no-wait]\n"
     "         [--log FILE.csv]\n"
+    "  udev-rule --port DEVICE                a udev rule giving the logged-in user the board\n"
     "\n"
     "BOARD is --port DEVICE (best a /dev/serial/by-id name), --com N (the number\n"
     "`ports` gives at this moment) or --lpt BASE.\n"
@@ -69,6 +70,7 @@ int main(int argc, char** argv)
         {"show", runShow},   {"new", runNew},       {"set", runSet},
         {"diff", runDiff},   {"ports", runPorts},   {"read", runRead},
         {"write", runWrite}, {"verify", runVerify}, {"series", runSeries},
+        {"udev-rule", runUdevRule},
     };
     const auto it = commands.find(args[0]);
     if (it == commands.end()) {
