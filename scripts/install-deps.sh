@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake
   qt6-base-dev qt6-serialport-dev libgl-dev
+  libqt6sql6-sqlite libqt6sql6-psql postgresql
   xvfb xauth
   dpkg-dev file desktop-file-utils appstream shared-mime-info man-db
   clang libclang-rt-14-dev ninja-build ccache

@@ -29,7 +29,8 @@ const char* Usage =
     "  write BOARD FILE.tbl                   write the pager, then verify it\n"
     "  verify BOARD FILE.tbl                  compare the pager with a table file\n"
     "  series BOARD FILE.tbl --count N [--step 1|8] [--first] [--second] [--no-wait]\n"
-    "         [--log FILE.csv]\n"
+    "         [--log FILE.csv] [--ledger URL|PATH] [--network NAME]\n"
+    "  ledger list|export --csv FILE|release CAPCODE [--yes]|check  the capcode ledger\n"
     "\n"
     "BOARD is --port DEVICE (best a /dev/serial/by-id name), --com N (the number\n"
     "`ports` gives at this moment) or --lpt BASE.\n"
@@ -61,6 +62,7 @@ int main(int argc, char** argv)
         {"show", runShow},   {"new", runNew},       {"set", runSet},
         {"diff", runDiff},   {"ports", runPorts},   {"read", runRead},
         {"write", runWrite}, {"verify", runVerify}, {"series", runSeries},
+        {"ledger", runLedger},
     };
     const auto it = commands.find(args[0]);
     if (it == commands.end()) {
