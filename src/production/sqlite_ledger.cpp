@@ -121,8 +121,15 @@ bool SqliteLedger::open(const QString& path, QString* error)
         return false;
     }
     QString value;
-    if (!pragma("PRAGMA quick_check", &value, error))
-        return false;
+    {
+        QSqlQuery q(d);
+        if (!q.exec("PRAGMA quick_check")) {
+            *error = path + " is a damaged ledger or none (" + q.lastError().databaseText() +
+                     "); it is left as it is";
+            return false;
+        }
+        value = q.next() ? q.value(0).toString() : QString();
+    }
     if (value != "ok") {
         *error = path + " is a damaged ledger (" + value + "); it is left as it is";
         return false;
