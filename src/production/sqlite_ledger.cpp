@@ -6,6 +6,10 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
 namespace rq517 {
 
 namespace {
@@ -106,6 +110,17 @@ bool SqliteLedger::open(const QString& path, QString* error)
         }
     } else if (!info.absoluteDir().exists()) {
         *error = "ledger " + path + ": its folder does not exist";
+        return false;
+    }
+    // Every change goes through the journal beside the file, so both must take writes.
+    if (info.exists() && ::access(QFile::encodeName(path).constData(), W_OK) != 0) {
+        *error = "ledger " + path + ": cannot be opened for writing (" +
+                 QString::fromLocal8Bit(std::strerror(errno)) + ")";
+        return false;
+    }
+    if (::access(QFile::encodeName(info.absolutePath()).constData(), W_OK) != 0) {
+        *error = "ledger " + path + ": cannot be opened for writing (its folder: " +
+                 QString::fromLocal8Bit(std::strerror(errno)) + ")";
         return false;
     }
 
