@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QSysInfo>
 
@@ -71,6 +72,12 @@ bool ownerIsGone(const LedgerOwner& owner)
     if (now.isEmpty())
         return ::kill(pid_t(owner.pid), 0) != 0 && errno == ESRCH;
     return !ticks.isEmpty() && now != ticks; // the pid belongs to a newer process
+}
+
+QString CapcodeLedger::configuredLocation()
+{
+    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, "rq517", "rq517");
+    return settings.value("production/ledger").toString();
 }
 
 QString CapcodeLedger::defaultPath()

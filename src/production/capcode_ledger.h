@@ -90,6 +90,9 @@ public:
     static std::unique_ptr<CapcodeLedger> open(const QString& location, QString* error);
     // ~/.local/share/rq517/ledger.sqlite (the user's data folder).
     static QString defaultPath();
+    // The ledger the user's series use unless told otherwise: the setting production/ledger
+    // in ~/.config/rq517/rq517.conf (a URL or a path); empty for the default file.
+    static QString configuredLocation();
 
     // Where the ledger is, for the user (never with a password).
     virtual QString location() const = 0;

@@ -15,8 +15,8 @@ constexpr uid_t NobodyId = 65534;
 
 QString PgServer::binDir()
 {
-    for (const QString& v : {"17", "16", "15", "14", "13"}) {
-        const QString dir = "/usr/lib/postgresql/" + v + "/bin";
+    for (const char* v : {"17", "16", "15", "14", "13"}) {
+        const QString dir = QString("/usr/lib/postgresql/") + v + "/bin";
         if (QFile::exists(dir + "/pg_ctl") && QFile::exists(dir + "/initdb"))
             return dir;
     }

@@ -148,6 +148,7 @@ void TestCliLedger::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir->filePath("data")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->filePath("config")));
 }
 
 QString TestCliLedger::makeFile(const QString& name, const QStringList& assignments)

@@ -254,7 +254,8 @@ int runLedger(const QStringList& args)
         return ExitUsage;
     }
     QString error;
-    const auto ledger = CapcodeLedger::open(p.value("ledger"), &error);
+    const auto ledger = CapcodeLedger::open(
+        p.isSet("ledger") ? p.value("ledger") : CapcodeLedger::configuredLocation(), &error);
     if (!ledger) {
         note(error);
         return ExitFailed;

@@ -302,7 +302,8 @@ int runSeries(const QStringList& args)
                  "FILE.csv"});
     p.addOption({"ledger",
                  "The capcode ledger: a postgresql:// URL (no password: ~/.pgpass, a service "
-                 "file or PG* variables) or an SQLite file; default " +
+                 "file or PG* variables) or an SQLite file; default the setting production/ledger "
+                 "of ~/.config/rq517/rq517.conf, else " +
                      CapcodeLedger::defaultPath() + ".",
                  "URL|PATH"});
     p.addOption({"network",
@@ -357,7 +358,8 @@ int runSeries(const QStringList& args)
         note(error);
         return ExitFailed;
     }
-    const auto ledger = CapcodeLedger::open(p.value("ledger"), &error);
+    const auto ledger = CapcodeLedger::open(
+        p.isSet("ledger") ? p.value("ledger") : CapcodeLedger::configuredLocation(), &error);
     if (!ledger) {
         note(error);
         return ExitFailed;
