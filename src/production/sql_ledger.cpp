@@ -42,6 +42,12 @@ QVariant nullInt()
     return QVariant(QMetaType(QMetaType::Int));
 }
 
+// Texts are never NULL in the ledger: an unset one is empty.
+QString text(const QString& s)
+{
+    return s.isNull() ? QString("") : s;
+}
+
 QVariant optInt(const std::optional<qint32>& v)
 {
     return v ? QVariant(*v) : nullInt();
@@ -318,8 +324,8 @@ std::optional<Reservation> SqlLedger::reserve(const ReserveRequest& request, QSt
                       "UPDATE ledger_pagers SET state = 'reserved', series = ?, pid = ?, "
                       "process_start = ?, board = ?, reserved_at = ?, finished_at = NULL, "
                       "result = NULL, image_hash = NULL WHERE id = ? AND state = 'failed'",
-                      {request.series, me.pid, me.processStart, request.board, nowText(),
-                       holders.front().id},
+                      {text(request.series), me.pid, text(me.processStart), text(request.board),
+                       nowText(), holders.front().id},
                       e))
                 return false;
             result = {holders.front().id, request.capcode1, request.capcode2, true};
@@ -332,9 +338,9 @@ std::optional<Reservation> SqlLedger::reserve(const ReserveRequest& request, QSt
                   "INSERT INTO ledger_pagers (network, capcode1, capcode2, state, series, "
                   "station, pid, process_start, board, table_file, reserved_at) VALUES "
                   "(?, ?, ?, 'reserved', ?, ?, ?, ?, ?, ?, ?) RETURNING id",
-                  {request.network, optInt(free->capcode1), optInt(free->capcode2),
-                   request.series, me.station, me.pid, me.processStart, request.board,
-                   request.tableFile, nowText()},
+                  {text(request.network), optInt(free->capcode1), optInt(free->capcode2),
+                   text(request.series), text(me.station), me.pid, text(me.processStart),
+                   text(request.board), text(request.tableFile), nowText()},
                   e))
             return false;
         if (!q.next()) {
@@ -363,7 +369,7 @@ bool SqlLedger::markWritten(qint64 id, const QString& imageHash, QString* error)
         if (!exec(q,
                   "UPDATE ledger_pagers SET state = 'written', image_hash = ?, finished_at = ?, "
                   "result = 'written' WHERE id = ? AND state = 'reserved'",
-                  {imageHash, nowText(), id}, e))
+                  {text(imageHash), nowText(), id}, e))
             return false;
         if (q.numRowsAffected() != 1) {
             *e = QString("ledger %1: reservation %2 is no longer open (released?)")
@@ -381,7 +387,7 @@ bool SqlLedger::markFailed(qint64 id, const QString& result, QString* error)
         if (!exec(q,
                   "UPDATE ledger_pagers SET state = 'failed', finished_at = ?, result = ? "
                   "WHERE id = ? AND state = 'reserved'",
-                  {nowText(), result, id}, e))
+                  {nowText(), text(result), id}, e))
             return false;
         if (q.numRowsAffected() != 1) {
             *e = QString("ledger %1: reservation %2 is no longer open (released?)")
