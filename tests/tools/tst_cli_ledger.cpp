@@ -240,13 +240,13 @@ void TestCliLedger::killedSeriesNeverRepeatsACapcode()
     int kills = 0;
     int runs = 0;
     // Kill the series at random moments until the board has programmed 200 pagers.
-    while (pagersWritten(journal).size() < target && runs < 400) {
+    while (pagersWritten(journal).size() < target && runs < 600) {
         ++runs;
         QProcess p;
         p.start(cliPath(), {"series", "--port", board.port(), file, "--count", "1000", "--first",
                             "--second", "--no-wait", "--ledger", ledger});
         QVERIFY(p.waitForStarted(10000));
-        QThread::usleep(random.bounded(5000, 1000000));
+        QThread::usleep(random.bounded(5000, 600000));
         if (p.state() == QProcess::Running) {
             ::kill(pid_t(p.processId()), SIGKILL);
             ++kills;
@@ -288,8 +288,15 @@ void TestCliLedger::killedSeriesNeverRepeatsACapcode()
              qPrintable(report));
     QCOMPARE(report.count("its process has ended"), open.size());
     // The next start shows them too, and goes on without reusing them.
-    const CliRun last = runCli({"series", "--port", board.port(), file, "--count", "1",
-                                "--first", "--second", "--no-wait", "--ledger", ledger});
+    // A kill in the middle of a frame can leave the board waiting for the rest of it: the
+    // first probe afterwards may find no board, as after pulling a cable.
+    CliRun last;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        last = runCli({"series", "--port", board.port(), file, "--count", "1", "--first",
+                       "--second", "--no-wait", "--ledger", ledger});
+        if (last.exitCode == 0 || !last.err.contains("The Programmed Board is not responding!"))
+            break;
+    }
     QVERIFY2(last.exitCode == 0, last.err.constData());
     for (const QString& c : open)
         QVERIFY2(last.err.contains("open reservation left by a series that ended: pager") &&
