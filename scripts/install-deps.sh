@@ -12,6 +12,7 @@ set -euo pipefail
 build_packages=(
   build-essential cmake
   qt6-base-dev qt6-serialport-dev libgl-dev
+  libqt6sql6-sqlite
   help2man dpkg-dev file
 )
 # The tests, the sanitizer and fuzz builds, the package checks (lintian) and CI.
@@ -20,6 +21,7 @@ check_packages=(
   xvfb xauth strace
   dbus at-spi2-core python3-gi gir1.2-atspi-2.0
   attr acl
+  libqt6sql6-psql postgresql
   desktop-file-utils appstream shared-mime-info man-db libxml2-utils
   lintian
 )

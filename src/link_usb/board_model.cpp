@@ -79,6 +79,7 @@ QByteArray BoardModel::answer(const QByteArray& frame)
         for (int i = 0; i < count - 2; ++i)
             m_memory[size_t((address + i) % MemorySize)] = quint8(frame[15 + i]);
         ++m_writes;
+        m_lastWriteAddress = address;
         reply = WriteAck();
         if (m_memoryFault == BoardFault::BadAck)
             reply[13] = 0x15; // NAK

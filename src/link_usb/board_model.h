@@ -43,6 +43,8 @@ public:
     int bytesSent() const { return m_sent; }
     bool hungUp() const { return m_hangupAfter >= 0 && m_sent >= m_hangupAfter; }
     int writesDone() const { return m_writes; }
+    // The first address of the last write the board took (-1 before any).
+    int lastWriteAddress() const { return m_lastWriteAddress; }
     int requestsSeen() const { return m_requests; }
 
 private:
@@ -57,6 +59,7 @@ private:
     int m_hangupAfter = -1;
     int m_sent = 0;
     int m_writes = 0;
+    int m_lastWriteAddress = -1;
     int m_requests = 0;
 };
 

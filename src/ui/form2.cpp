@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -73,6 +75,19 @@ Form2::Form2(Programmer& programmer, PagerState& state, const SeriesSettings& se
     m_cmdExit->hide();
     m_cmdExit->setAutoDefault(true);
     connect(m_cmdExit, &QPushButton::clicked, this, &QDialog::accept);
+
+    // The capcode ledger of a series: where it is, what this series wrote, its network.
+    m_txtNetwork = new QLineEdit(this);
+    m_txtNetwork->setObjectName("txtNetwork");
+    m_txtNetwork->setGeometry(twipsRect(588, 2064, 4080, 288));
+    m_txtNetwork->setFocusPolicy(Qt::ClickFocus); // Write keeps the keyboard
+    m_txtNetwork->hide();
+    m_lblLedger = new QLabel(this);
+    m_lblLedger->setObjectName("lblLedger");
+    m_lblLedger->setGeometry(twipsRect(588, 2376, 4080, 552));
+    m_lblLedger->setWordWrap(true);
+    m_lblLedger->setStyleSheet("QLabel { font: 8pt; }");
+    m_lblLedger->hide();
 }
 
 void Form2::setMaximum(int max)
@@ -141,6 +156,8 @@ void Form2::runOperation()
         }
         m_lblAuto1->setVisible(m_series.AutoIncrease1);
         m_lblAuto2->setVisible(m_series.AutoIncrease2);
+        if ((m_series.AutoIncrease1 || m_series.AutoIncrease2) && !openLedger())
+            break;
         if (m_series.AutoIncrease1 || m_series.AutoIncrease2) {
             m_cmdWrite->show();
             m_cmdExit->show();
@@ -191,27 +208,130 @@ void Form2::finishVerify(const TransferOutcome& outcome)
     showTransfer(outcome);
 }
 
-void Form2::cmdWrite_Click()
+bool Form2::openLedger()
 {
-    m_cmdWrite->setEnabled(false);
-    m_cmdExit->setEnabled(false);
-    m_running = true;
-    const QString c1 = m_hooks.capcodeText ? m_hooks.capcodeText(0) : QString();
-    const QString c2 = m_hooks.capcodeText ? m_hooks.capcodeText(1) : QString();
-    m_lblAuto1->setText(" 1st capcode : " + c1);
-    m_lblAuto2->setText(" 2nd capcode : " + c2);
+    QString error;
+    const QString table = m_hooks.tablePath ? m_hooks.tablePath() : QString();
+    if (!table.isEmpty() && !m_tableLock.lock(QFile::encodeName(table), table, &error)) {
+        m_messages.message(error, MsgIcon::Warning);
+        return false;
+    }
+    m_ledger = CapcodeLedger::open(m_hooks.ledgerLocation ? m_hooks.ledgerLocation() : QString(),
+                                   &error);
+    if (!m_ledger) {
+        m_tableLock.unlock();
+        m_messages.message(error, MsgIcon::Warning);
+        return false;
+    }
+    m_txtNetwork->setPlaceholderText("network: " + defaultNetwork(m_state.image));
+    m_txtNetwork->show();
+    m_lblLedger->show();
+    showLedger();
+    return true;
+}
+
+bool Form2::startRun()
+{
+    RunConfig config;
+    config.series = m_series;
+    config.network = m_txtNetwork->text().trimmed();
+    const QString table = m_hooks.tablePath ? m_hooks.tablePath() : QString();
+    if (!table.isEmpty()) {
+        const QFileInfo info(table);
+        config.tableFile =
+            info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
+    }
+    config.board = m_hooks.boardName ? m_hooks.boardName() : QString();
+    auto run = std::make_unique<ProductionRun>(*m_ledger, config);
     const qint32 before[2] = {capcodeValue(m_state.image, 0), capcodeValue(m_state.image, 1)};
-    showTransfer(seriesWrite(m_programmer, m_state, m_series, m_messages, *this));
+    QStringList notes;
+    QString error;
+    if (!run->start(m_state.image, &notes, &error)) {
+        m_messages.message(error, MsgIcon::Warning);
+        return false;
+    }
     for (int n = 0; n < 2; ++n) {
         const qint32 now = capcodeValue(m_state.image, n);
         if (now != before[n] && m_hooks.setCapcodeText)
             m_hooks.setCapcodeText(n, QString::number(now));
     }
-    m_running = false;
-    m_cmdWrite->setEnabled(true);
-    m_cmdExit->setEnabled(true);
+    // What the ledger found left open is for the operator to see, not to skip over.
+    if (!notes.isEmpty())
+        m_messages.message(notes.join("\n\n"), MsgIcon::Warning);
+    m_run = std::move(run);
+    m_txtNetwork->setText(m_run->network());
+    m_txtNetwork->setReadOnly(true);
+    return true;
+}
+
+void Form2::stopSeries(const QString& reason)
+{
+    m_stopped = true;
+    m_messages.message(reason, MsgIcon::Warning);
+}
+
+void Form2::showLedger()
+{
+    QString text = "Ledger: " + (m_ledger ? m_ledger->location() : QString());
+    if (m_run) {
+        text += QString("\nWritten in this series: %1").arg(m_run->writtenCount());
+        if (m_run->lastCapcode())
+            text += QString(", last capcode %1").arg(*m_run->lastCapcode());
+    }
+    if (m_stopped)
+        text += "\nSeries stopped: see the message.";
+    m_lblLedger->setText(text);
+}
+
+void Form2::cmdWrite_Click()
+{
+    if (m_stopped || !m_ledger)
+        return;
+    m_cmdWrite->setEnabled(false);
+    m_cmdExit->setEnabled(false);
+    m_running = true;
+    const auto finishClick = [this] {
+        showLedger();
+        m_running = false;
+        m_cmdWrite->setEnabled(!m_stopped);
+        m_cmdExit->setEnabled(true);
+        (m_stopped ? m_cmdExit : m_cmdWrite)->setFocus(Qt::OtherFocusReason);
+    };
+    QString error;
+    if (!m_run && !startRun()) {
+        finishClick();
+        return;
+    }
+    // The ledger gives this pager its capcodes before anything is written.
+    const qint32 held[2] = {capcodeValue(m_state.image, 0), capcodeValue(m_state.image, 1)};
+    const auto reservation = m_run->reserve(m_state.image, &error);
+    if (!reservation) {
+        stopSeries(error);
+        finishClick();
+        return;
+    }
+    for (int n = 0; n < 2; ++n) {
+        const qint32 now = capcodeValue(m_state.image, n);
+        if (now != held[n] && m_hooks.setCapcodeText)
+            m_hooks.setCapcodeText(n, QString::number(now));
+    }
+    const PagerImage sent = m_state.image;
+    const QString c1 = m_hooks.capcodeText ? m_hooks.capcodeText(0) : QString();
+    const QString c2 = m_hooks.capcodeText ? m_hooks.capcodeText(1) : QString();
+    m_lblAuto1->setText(" 1st capcode : " + c1);
+    m_lblAuto2->setText(" 2nd capcode : " + c2);
+    const qint32 before[2] = {capcodeValue(m_state.image, 0), capcodeValue(m_state.image, 1)};
+    const TransferOutcome written = seriesWrite(m_programmer, m_state, m_series, m_messages, *this);
+    showTransfer(written);
+    for (int n = 0; n < 2; ++n) {
+        const qint32 now = capcodeValue(m_state.image, n);
+        if (now != before[n] && m_hooks.setCapcodeText)
+            m_hooks.setCapcodeText(n, QString::number(now));
+    }
+    if (!m_run->finish(*reservation, written, sent, &error))
+        stopSeries(error);
     // Disabling the buttons took the focus away; the next pager is one key press again.
-    m_cmdWrite->setFocus(Qt::OtherFocusReason);
+    finishClick();
 }
 
 } // namespace rq517

@@ -5,12 +5,16 @@
 #include "image/pager_state.h"
 #include "operations/programmer.h"
 #include "operations/series.h"
+#include "production/production_run.h"
+#include "production/table_lock.h"
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
@@ -32,6 +36,11 @@ public:
         std::function<QString(int)> capcodeText;
         // A series advanced capcode n: txtAddr(n) shows the new value in plain decimal.
         std::function<void(int, const QString&)> setCapcodeText;
+        // The series' ledger (empty: the default file), the table file it runs from (empty:
+        // none) and the board, for the ledger's rows.
+        std::function<QString()> ledgerLocation;
+        std::function<QString()> tablePath;
+        std::function<QString()> boardName;
     };
 
     Form2(Programmer& programmer, PagerState& state, const SeriesSettings& series,
@@ -64,6 +73,13 @@ private:
     // success, before its message.
     void finishVerify(const TransferOutcome& outcome);
     void showTransfer(const TransferOutcome& outcome);
+    // The series' table lock and ledger, before the station opens; false after the message.
+    bool openLedger();
+    // The run starts at the first Write, with the network the field names then.
+    bool startRun();
+    // The ledger refused or failed: the series stops before the next pager.
+    void stopSeries(const QString& reason);
+    void showLedger();
 
     Programmer& m_programmer;
     PagerState& m_state;
@@ -80,6 +96,13 @@ private:
     QProgressBar* m_pb1;
     QPushButton* m_cmdWrite;
     QPushButton* m_cmdExit;
+    QLabel* m_lblLedger;
+    QLineEdit* m_txtNetwork;
+
+    TableLock m_tableLock;
+    std::unique_ptr<CapcodeLedger> m_ledger;
+    std::unique_ptr<ProductionRun> m_run;
+    bool m_stopped = false;
 };
 
 } // namespace rq517

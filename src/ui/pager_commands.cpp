@@ -58,6 +58,12 @@ void PagerCommands::runCommand(int kind)
         hooks.setCapcodeText = [this](int n, const QString& text) {
             m_form.setCapcodeText(n, text);
         };
+        hooks.ledgerLocation = [] { return CapcodeLedger::configuredLocation(); };
+        hooks.tablePath = [this] { return m_form.currentTablePath(); };
+        hooks.boardName = [this] {
+            return m_programmer.portType() == PortType::USB ? QString("USB board")
+                                                            : QString("printer-port board");
+        };
         Form2 dialog(m_programmer, state, m_series, m_messages, std::move(hooks), &m_form);
         connect(&dialog, &Form2::seriesOpened, &dialog, [this, &dialog] {
             if (onProgressShown)

@@ -79,6 +79,7 @@ apt-get install --dry-run -o Dir::State::status="$work/empty-status" "$cli" >"$w
 pulled=$(awk '$1 == "Inst" { print $2 }' "$work/apt")
 grep -qx rq517-cli <<<"$pulled" || fail "apt-get would not install rq517-cli: $(cat "$work/apt")"
 grep -qx libqt6serialport6 <<<"$pulled" || fail "apt-get would not bring libqt6serialport6"
+grep -qx libqt6sql6-sqlite <<<"$pulled" || fail "apt-get would not bring the ledger's SQLite driver"
 gui_pulled=$(grep -E "$gui_packages" <<<"$pulled" || true)
 [ -z "$gui_pulled" ] || fail "installing rq517-cli alone brings $(tr '\n' ' ' <<<"$gui_pulled")"
 echo "apt-get install ./$(basename "$cli") on an empty machine brings: $(tr '\n' ' ' <<<"$pulled")"
@@ -86,7 +87,7 @@ dpkg-deb -x "$cli" "$work/cli"
 for program in rq517-cli rq517-boardsim; do
   needed=$(objdump -p "$work/cli/usr/bin/$program" | awk '$1 == "NEEDED" { print $2 }')
   qt=$(grep '^libQt6' <<<"$needed" || true)
-  other=$(grep -Ev '^libQt6(Core|SerialPort)\.so\.6$' <<<"$qt" || true)
+  other=$(grep -Ev '^libQt6(Core|SerialPort|Sql)\.so\.6$' <<<"$qt" || true)
   [ -z "$other" ] || fail "$program links $other"
   echo "$program NEEDED: $(tr '\n' ' ' <<<"$needed")"
 done

@@ -1,5 +1,6 @@
 // series --log: the production record of a series, against rq517-boardsim.
 #include "cli_process.h"
+#include "production/pg_server.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -57,6 +58,8 @@ void TestCliSeriesLog::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+    // Each test's series keep their capcode ledger in its own folder, not the user's.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir->filePath("data")));
 }
 
 QString TestCliSeriesLog::makeFile(const QStringList& assignments)
@@ -173,11 +176,16 @@ void TestCliSeriesLog::fullLogStopsBeforeTheNextPager()
     const QString mem = m_dir->filePath("mem.bin");
     BoardSim board({"--save", mem});
     QVERIFY(board.started());
+    // The ledger lives on a server, out of reach of this process's file-size limit.
+    PgServer server;
+    QString serverError;
+    QVERIFY2(server.start(&serverError), qPrintable(serverError));
     // Past 300 bytes nothing more can be written: the header (36 bytes) and five lines of 52
     // fit, the sixth does not; the table file (258 bytes) still does.
     const CliRun r = runCliBytes(
         {"series", "--port", board.port().toUtf8(), QFile::encodeName(file), "--count", "8",
-         "--first", "--no-wait", "--log", QFile::encodeName(log)},
+         "--first", "--no-wait", "--log", QFile::encodeName(log), "--ledger",
+         server.url().toUtf8()},
         [] {
             const rlimit limit{300, 300};
             if (::signal(SIGXFSZ, SIG_DFL) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &limit) != 0)

@@ -1,5 +1,6 @@
 // read, write, verify, ports and series of the built rq517-cli against rq517-boardsim.
 #include "cli_process.h"
+#include "production/pg_server.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,6 +73,8 @@ void TestCliTransfers::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+    // Each test's series keep their capcode ledger in its own folder, not the user's.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir->filePath("data")));
 }
 
 QString TestCliTransfers::makeFile(const QString& name, const QStringList& assignments)
@@ -726,10 +729,15 @@ void TestCliTransfers::seriesStopsWhenItCannotSave()
     const QByteArray before = fileBytes(file);
     BoardSim board;
     QVERIFY(board.started());
+    // The ledger lives on a server, out of reach of this process's file-size limit.
+    PgServer server;
+    QString serverError;
+    QVERIFY2(server.start(&serverError), qPrintable(serverError));
     // Past this size limit no new table can be written, so the advanced capcode cannot be
     // kept; the next pager would get the same one.
     const CliRun r = runCliBytes({"series", "--port", board.port().toUtf8(),
-                                  QFile::encodeName(file), "--count", "3", "--first", "--no-wait"},
+                                  QFile::encodeName(file), "--count", "3", "--first", "--no-wait",
+                                  "--ledger", server.url().toUtf8()},
                                  [] {
                                      const rlimit limit{100, 100};
                                      if (::signal(SIGXFSZ, SIG_DFL) == SIG_ERR ||

@@ -1,5 +1,7 @@
 #include "program_fixture.h"
 
+#include <QFile>
+
 #include "registry/registry_access.h"
 
 #include <QRadioButton>
@@ -10,6 +12,9 @@ ProgramFixture::ProgramFixture(PortType type, std::optional<TableFolders> folder
                                MessageService* service)
     : portType(type)
 {
+    // The series' capcode ledger lives in the fixture's own folder, not the user's.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(ledgerHome.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(ledgerHome.path()));
     // Busy loops (the printer-port timing) poll the clock without waiting.
     clock.setAutoAdvancePerRead(1);
     const QString key = QStringLiteral("HARDWARE\\DEVICEMAP\\SERIALCOMM");

@@ -54,6 +54,7 @@ struct ProgramFixture {
     static constexpr int BoardCom = 3;
     static constexpr quint16 LptBase = 0x278;
 
+    QTemporaryDir ledgerHome;
     PortType portType;
     SimClock clock;
     MemoryRegistry registry;

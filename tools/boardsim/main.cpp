@@ -50,6 +50,24 @@ bool saveMemory(const std::string& path, const BoardModel& model)
     return std::rename(tmp.c_str(), path.c_str()) == 0;
 }
 
+// One line per write, so that a test sees every pager the board programmed, even one that
+// got its first frame only.
+bool appendJournal(const std::string& path, const BoardModel& model)
+{
+    std::string line = std::to_string(model.lastWriteAddress()) + ' ';
+    static const char hex[] = "0123456789abcdef";
+    for (quint8 b : model.memory()) {
+        line += hex[b >> 4];
+        line += hex[b & 15];
+    }
+    line += '\n';
+    std::FILE* f = std::fopen(path.c_str(), "a");
+    if (!f)
+        return false;
+    const bool written = std::fwrite(line.data(), 1, line.size(), f) == line.size();
+    return std::fclose(f) == 0 && written;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -100,7 +118,12 @@ int main(int argc, char** argv)
         if (!opt.savePath.empty() && !saveMemory(opt.savePath, model))
             std::fprintf(stderr, "rq517-boardsim: cannot save %s\n", opt.savePath.c_str());
     };
-    board.serve([] { return g_stop != 0; }, save);
+    const auto afterWrite = [&] {
+        save();
+        if (!opt.journalPath.empty() && !appendJournal(opt.journalPath, model))
+            std::fprintf(stderr, "rq517-boardsim: cannot write %s\n", opt.journalPath.c_str());
+    };
+    board.serve([] { return g_stop != 0; }, afterWrite);
     save();
     if (board.hungUp())
         std::fprintf(stderr, "rq517-boardsim: hung up after %d bytes\n", model.bytesSent());

@@ -48,12 +48,14 @@ bool applyFault(const std::string& f, Options& o)
 
 const char* usage()
 {
-    return "usage: rq517-boardsim [--load FILE] [--save FILE] [--fast] [--latency MS]\n"
-           "                      [--fault KIND[,KIND...]]\n"
+    return "usage: rq517-boardsim [--load FILE] [--save FILE] [--journal FILE] [--fast]\n"
+           "                      [--latency MS] [--fault KIND[,KIND...]]\n"
            "       rq517-boardsim -h | --help | -V | --version\n"
            "Serves a USB programmer board on a pseudo-terminal and prints 'PORT <path>'.\n"
            "  --load FILE   start with a table file (258 bytes) or a raw 256-byte memory\n"
            "  --save FILE   write the 256-byte memory after each write and on exit\n"
+           "  --journal FILE  append a line per write: its first address and the\n"
+           "                memory after it in hex (a record of every pager written)\n"
            "  --fast        answer at once instead of at 9,600 bit/s\n"
            "  --latency MS  pause between a request and its reply (default 2)\n"
            "  --fault KIND  silent | bad-checksum | probe-bad-checksum | bad-ack |\n"
@@ -85,6 +87,9 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error)
                 return false;
         } else if (a == "--save") {
             if (!value(o.savePath))
+                return false;
+        } else if (a == "--journal") {
+            if (!value(o.journalPath))
                 return false;
         } else if (a == "--latency") {
             if (!value(v) || !parseCount(v, o.latencyMs)) {

@@ -9,6 +9,7 @@ namespace rq517::boardsim {
 struct Options {
     std::string loadPath;
     std::string savePath;
+    std::string journalPath;
     bool fast = false;
     bool help = false;
     bool version = false;

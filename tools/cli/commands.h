@@ -25,6 +25,7 @@ int runWrite(const QStringList& args);
 int runVerify(const QStringList& args);
 int runSeries(const QStringList& args);
 int runUdevRule(const QStringList& args);
+int runLedger(const QStringList& args);
 
 // Standard output of the commands that print their result: text goes through printOut;
 // outputWritten flushes it and says whether all of it was written, with a note when not.

@@ -10,8 +10,14 @@
 #include "editor/capcode.h"
 #include "editor/frequency.h"
 #include "image/safe_file.h"
+#include "link_usb/port_names.h"
 #include "operations/series.h"
+#include "production/production_run.h"
+#include "production/table_lock.h"
 #include "settings/settings_table.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <iostream>
@@ -172,6 +178,36 @@ bool waitForEnter(int pager, int count)
     return line != "q" && line != "Q";
 }
 
+// The board as the ledger names it: the port's by-id name when it has one.
+QString boardName(const BoardChoice& choice)
+{
+    switch (choice.kind) {
+    case BoardChoice::Kind::ComNumber:
+        return QString("COM%1").arg(choice.com);
+    case BoardChoice::Kind::PrinterPort:
+        return choice.device.isEmpty() ? QString("LPT 0x%1").arg(choice.lptBase, 0, 16)
+                                       : choice.device;
+    case BoardChoice::Kind::Device:
+        break;
+    }
+    const QString byId = byIdName(choice.device);
+    return byId.isEmpty() ? choice.device : byId;
+}
+
+// The table file as the ledger names it, the same for every name that leads to it.
+QString tableName(const QString& path)
+{
+    const QFileInfo info(QFile::decodeName(nativeName(path)));
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+void printLine(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
 } // namespace
 
 int runPorts(const QStringList& args)
@@ -297,14 +333,26 @@ int runSeries(const QStringList& args)
                  "Append one CSV line per pager to FILE.csv (time, pager, capcodes "
                  "written, result); the series stops when it cannot.",
                  "FILE.csv"});
+    p.addOption({"ledger",
+                 "The capcode ledger: a postgresql:// URL (no password: ~/.pgpass, a service "
+                 "file or PG* variables) or an SQLite file; default the setting production/ledger "
+                 "of ~/.config/rq517/rq517.conf, else " +
+                     CapcodeLedger::defaultPath() + ".",
+                 "URL|PATH"});
+    p.addOption({"network",
+                 "The paging network whose capcodes must stay unique; default the channel the "
+                 "image is set to.",
+                 "NAME"});
     const QString usage = "series " + BoardUsage +
                           " FILE.tbl --count N [--step 1|8] [--first] [--second] [--no-wait]"
-                          " [--log FILE.csv]";
+                          " [--log FILE.csv] [--ledger URL|PATH] [--network NAME]";
     std::optional<BoardChoice> choice;
     if (auto done = parseTransfer(p, args, usage,
                                   "A production series: for each pager, wait for Enter, write "
                                   "(no verify), advance the capcodes and save them into the file, "
-                                  "so that a stopped series goes on where it stopped.",
+                                  "so that a stopped series goes on where it stopped. Every "
+                                  "capcode is reserved in the ledger before its pager is "
+                                  "written, so no two pagers of a network get one capcode.",
                                   choice))
         return *done;
     bool countOk = false;
@@ -336,6 +384,33 @@ int runSeries(const QStringList& args)
     // Only the capcodes change: the file keeps its own range and multiplier bytes.
     const quint8 rangeByte = content->rangeIndex.value_or(quint8(state.rangeIndex));
     const quint8 multiplierByte = content->PllMultiplier.value_or(state.PllMultiplier);
+
+    // One series per table file, and the ledger decides which capcodes it may give.
+    TableLock tableLock;
+    if (!tableLock.lock(nativeName(path), shownName(path), &error)) {
+        note(error);
+        return ExitFailed;
+    }
+    const auto ledger = CapcodeLedger::open(
+        p.isSet("ledger") ? p.value("ledger") : CapcodeLedger::configuredLocation(), &error);
+    if (!ledger) {
+        note(error);
+        return ExitFailed;
+    }
+    RunConfig config;
+    config.series = settings;
+    config.network = p.value("network");
+    config.tableFile = tableName(path);
+    config.board = boardName(*choice);
+    ProductionRun run(*ledger, config);
+    QStringList notes;
+    const bool started = run.start(state.image, &notes, &error);
+    for (const QString& n : notes)
+        note(n);
+    if (!started) {
+        note(error);
+        return ExitFailed;
+    }
     SeriesLog log;
     if (const QString e = p.isSet("log") ? log.open(p.value("log")) : QString(); !e.isEmpty()) {
         note(e);
@@ -358,6 +433,23 @@ int runSeries(const QStringList& args)
             note(QString("series stopped after %1 of %2 pagers").arg(pager - 1).arg(count));
             return ExitFailed;
         }
+        const auto reservation = run.reserve(state.image, &error);
+        if (!reservation) {
+            note(QString("series stopped after %1 of %2 pagers: ").arg(pager - 1).arg(count) +
+                 error);
+            return ExitFailed;
+        }
+        if (capcodeText(state.image, 0) != first || capcodeText(state.image, 1) != second) {
+            // Another series took those meanwhile: this pager gets the ledger's.
+            note("the ledger gives this pager other capcodes:");
+            if (settings.AutoIncrease1)
+                printLine(" 1st capcode : " + capcodeText(state.image, 0));
+            if (settings.AutoIncrease2)
+                printLine(" 2nd capcode : " + capcodeText(state.image, 1));
+        }
+        const QString given1 = capcodeText(state.image, 0);
+        const QString given2 = capcodeText(state.image, 1);
+        const PagerImage sent = state.image;
         const qint32 before1 = capcodeValue(state.image, 0);
         const qint32 before2 = capcodeValue(state.image, 1);
         TransferOutcome written;
@@ -371,8 +463,14 @@ int runSeries(const QStringList& args)
         // waits for all of them.
         const InterruptsHeld held;
         const bool ok = written.ok;
+        QString ledgerError;
+        const bool recorded = run.finish(*reservation, written, sent, &ledgerError);
+        if (recorded)
+            printLine(run.ledgerLine(*reservation, ok));
         if (!ok) {
-            if (const QString e = log.record(pager, first, second, "not written"); !e.isEmpty())
+            if (!recorded)
+                note("the ledger could not record the failed write: " + ledgerError);
+            if (const QString e = log.record(pager, given1, given2, "not written"); !e.isEmpty())
                 note(e);
             note(QString("pager %1 of %2 not written; %3 still holds its capcodes")
                      .arg(pager)
@@ -382,7 +480,7 @@ int runSeries(const QStringList& args)
         }
         // The next pager must not get this one's capcodes: without them saved, stop here.
         if (!saveTable(path, state.image, rangeByte, multiplierByte, &error)) {
-            if (const QString e = log.record(pager, first, second, "written, capcodes not saved");
+            if (const QString e = log.record(pager, given1, given2, "written, capcodes not saved");
                 !e.isEmpty())
                 note(e);
             note(QString("series stopped after %1 of %2 pagers: the advanced capcodes were not "
@@ -392,7 +490,19 @@ int runSeries(const QStringList& args)
                  error);
             return ExitFailed;
         }
-        if (const QString e = log.record(pager, first, second, "written"); !e.isEmpty()) {
+        if (!recorded) {
+            // Its reservation stays open, so its capcodes are never handed out again.
+            if (const QString e = log.record(pager, given1, given2, "written, not in the ledger");
+                !e.isEmpty())
+                note(e);
+            note(QString("series stopped after %1 of %2 pagers: the pager was written but the "
+                         "ledger could not record it; ")
+                     .arg(pager)
+                     .arg(count) +
+                 ledgerError);
+            return ExitFailed;
+        }
+        if (const QString e = log.record(pager, given1, given2, "written"); !e.isEmpty()) {
             note(QString("series stopped after %1 of %2 pagers: ").arg(pager).arg(count) + e);
             return ExitFailed;
         }

@@ -31,7 +31,8 @@ const char* Usage =
     "  verify BOARD FILE.tbl                  compare the pager with a table file\n"
     "                                         (status 0 same, 1 differs, 2 trouble)\n"
     "  series BOARD FILE.tbl --count N [--step 1|8] [--first] [--second] [--no-wait]\n"
-    "         [--log FILE.csv]\n"
+    "         [--log FILE.csv] [--ledger URL|PATH] [--network NAME]\n"
+    "  ledger list|export --csv FILE|release CAPCODE [--yes]|check  the capcode ledger\n"
     "  udev-rule --port DEVICE                a udev rule giving the logged-in user the board\n"
     "\n"
     "BOARD is --port DEVICE (best a /dev/serial/by-id name), --com N (the number\n"
@@ -71,6 +72,7 @@ int main(int argc, char** argv)
         {"diff", runDiff},   {"ports", runPorts},   {"read", runRead},
         {"write", runWrite}, {"verify", runVerify}, {"series", runSeries},
         {"udev-rule", runUdevRule},
+        {"ledger", runLedger},
     };
     const auto it = commands.find(args[0]);
     if (it == commands.end()) {

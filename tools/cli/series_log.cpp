@@ -3,6 +3,8 @@
 #include "interruption.h"
 #include "native_names.h"
 
+#include "production/csv.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -84,8 +86,8 @@ QString SeriesLog::record(int pager, const QString& capcode1, const QString& cap
 {
     if (m_fd < 0)
         return {};
-    const QString line = isoTimeWithOffset(QDateTime::currentDateTime()) + ',' +
-                         QString::number(pager) + ',' + capcode1 + ',' + capcode2 + ',' + result;
+    const QString line = csvRecord({isoTimeWithOffset(QDateTime::currentDateTime()),
+                                    QString::number(pager), capcode1, capcode2, result});
     return append(line.toUtf8() + '\n');
 }
 
