@@ -87,6 +87,9 @@ private:
 
     // Polls the input queue until `need` bytes wait or more than timeoutMs pass.
     Wait waitForQueue(int need, int timeoutMs);
+    // Waits ms while the events run; a port that fails meanwhile (a hang-up) ends the
+    // wait at once instead of waking the loop over and over with its error.
+    Wait pauseOnPort(int ms);
     // Opens BoardPort when it is not open yet, then empties both buffers.
     bool opening();
     void closeIfOpen();

@@ -48,6 +48,19 @@ UsbLink::Wait UsbLink::waitForQueue(int need, int timeoutMs)
     }
 }
 
+UsbLink::Wait UsbLink::pauseOnPort(int ms)
+{
+    const quint32 start = m_clock.nowMs();
+    for (;;) {
+        if (m_sio.sio_iqueue(BoardPort) < 0)
+            return Wait::LinkFailed;
+        const quint32 elapsed = m_clock.nowMs() - start;
+        if (elapsed >= quint32(ms))
+            return Wait::Done;
+        m_clock.idle(qMin(PollStepMs, int(quint32(ms) - elapsed)));
+    }
+}
+
 bool UsbLink::opening()
 {
     m_transferPort = BoardPort;
@@ -103,7 +116,8 @@ TransferOutcome UsbLink::usb_read_range(int first, int last, int blockSize)
         const QByteArray request = frames::readRequest(a, n);
         if (m_sio.sio_write(BoardPort, request.constData(), int(request.size())) < 0)
             return linkFailure(TransferKind::Read, ReadError);
-        wait_ms(m_clock, ReadPauseMs);
+        if (pauseOnPort(ReadPauseMs) == Wait::LinkFailed)
+            return linkFailure(TransferKind::Read, ReadError);
 
         const int replyLength = n + 15;
         switch (waitForQueue(replyLength, ReplyTimeoutMs)) {

@@ -42,6 +42,8 @@ private slots:
     void readFailures_data();
     void readFailures();
     void tickInsideTransferEndsIt();
+    void hangUpDuringPauseEndsIt_data();
+    void hangUpDuringPauseEndsIt();
     void garbageInsteadOfReply();
     void wholeImageWrite();
     void writeFailures_data();
@@ -184,6 +186,36 @@ void TestUsbTransfer::tickInsideTransferEndsIt()
     QCOMPARE(f.link.BoardPort, -1);
     QCOMPARE(state.image, LinkFixture::pattern(2));
     QVERIFY(!f.sio.isOpen(Com)); // the transfer still closes the port it opened
+}
+
+void TestUsbTransfer::hangUpDuringPauseEndsIt_data()
+{
+    QTest::addColumn<int>("afterMs"); // into the first block's pause
+    QTest::newRow("1 ms in") << 1;
+    QTest::newRow("150 ms in") << 150;
+    QTest::newRow("250 ms in") << 250;
+}
+
+// A port that hangs up while the read pauses before looking for its reply ends the read
+// at once: waiting out the pause on a dead port only spins on its error.
+void TestUsbTransfer::hangUpDuringPauseEndsIt()
+{
+    QFETCH(int, afterMs);
+    LinkFixture f;
+    f.loadBoard(LinkFixture::pattern(1));
+    f.sio.unplugAfterWrite(Com, 1, afterMs);
+    PagerState state;
+    state.image = LinkFixture::pattern(2);
+    RecordingProgress progress;
+    const quint32 start = f.clock.nowMs();
+    const TransferOutcome outcome = f.shown(f.link.usb_read_image(state, 0, 255, progress));
+    // The request goes out a couple of event rounds after the start; then one poll step.
+    const quint32 took = f.clock.nowMs() - start;
+    QVERIFY2(took <= quint32(afterMs) + 15, qPrintable(QString::number(took)));
+    QVERIFY(!outcome.ok);
+    QCOMPARE(f.messages.texts(), QStringList{"Read error!"});
+    QCOMPARE(f.link.BoardPort, -1);
+    QCOMPARE(state.image, LinkFixture::pattern(2));
 }
 
 void TestUsbTransfer::garbageInsteadOfReply()

@@ -154,20 +154,21 @@ ProbeResult probeSerialPort(const QString& device)
 
 namespace {
 
-BoardHardware connectionHardware(RegistryLayer& registry, PortIO& io)
+BoardHardware connectionHardware(BoardHardware hw, RegistryLayer& registry, PortIO& io)
 {
-    BoardHardware hw;
     hw.registry = &registry;
-    hw.portIO = &io;
+    if (!hw.portIO)
+        hw.portIO = &io;
     return hw;
 }
 
 } // namespace
 
-BoardConnection::BoardConnection(const BoardChoice& choice, MessageService& messages)
+BoardConnection::BoardConnection(const BoardChoice& choice, MessageService& messages,
+                                 BoardHardware hardware)
     : m_choice(choice), m_messages(messages), m_status(messages),
       m_parts(choice.kind == BoardChoice::Kind::PrinterPort ? PortType::LPT : PortType::USB,
-              m_status, connectionHardware(m_registry, m_io))
+              m_status, connectionHardware(hardware, m_registry, m_io))
 {
 }
 
@@ -175,30 +176,27 @@ bool BoardConnection::connect()
 {
     if (m_choice.kind == BoardChoice::Kind::PrinterPort) {
         LptLink& lpt = m_parts.lpt();
-        lpt.calibrate_delay();
         quint16 base = m_choice.lptBase;
-        PortAccess cause;
         if (!m_choice.device.isEmpty()) {
             // A device path stands for the port the system has at its base.
             const auto known = m_io.baseOfDevice(m_choice.device);
-            if (known) {
-                base = *known;
-            } else {
+            if (!known) {
+                PortAccess cause;
                 cause.fault = PortFault::NoDevice;
                 cause.device = m_choice.device;
+                m_messages.message(QStringLiteral("The Board is not responding!"),
+                                   MsgIcon::Warning);
+                m_messages.message(portFaultText(cause), MsgIcon::Warning);
+                return false;
             }
+            base = *known;
         }
-        if (cause.ok()) {
-            lpt.LptDataPort = base;
-            lpt.LptStatusPort = quint16(base + 1);
-            if (lpt.lpt_probe(base))
-                return true;
-            cause = lpt.lastPortAccess();
-        }
-        m_messages.message(QStringLiteral("The Board is not responding!"), MsgIcon::Warning);
-        if (!cause.ok())
-            m_messages.message(portFaultText(cause), MsgIcon::Warning);
-        return false;
+        // The named port is the one every command of this run uses, the write's own
+        // board check included.
+        lpt.setNamedPort(base);
+        const TransferOutcome found = lpt.lpt_find_port();
+        showOutcome(m_messages, found);
+        return found.ok;
     }
 
     QString device = m_choice.device;

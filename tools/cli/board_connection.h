@@ -53,7 +53,9 @@ ProbeResult probeSerialPort(const QString& device);
 // return their outcomes; the caller shows them.
 class BoardConnection {
 public:
-    BoardConnection(const BoardChoice& choice, MessageService& messages);
+    // hardware: the clock and printer port to use instead of the system's (tests).
+    BoardConnection(const BoardChoice& choice, MessageService& messages,
+                    BoardHardware hardware = {});
     BoardConnection(const BoardConnection&) = delete;
     BoardConnection& operator=(const BoardConnection&) = delete;
 
