@@ -56,6 +56,10 @@ public:
 
     // Ports the last discovery could not open, with the system's reason, in list order.
     const std::vector<OpenFailure>& openFailures() const { return m_openFailures; }
+    // Why the last transfer lost the link: the port's open failure when it could not be
+    // opened (gone since the probe), otherwise problem Other with an empty device when it
+    // failed during the transfer; problem None when the link held.
+    const OpenFailure& lastLinkFault() const { return m_linkFault; }
 
     // Reads bytes first to last into ReadBuffer in blocks of blockSize; a failure carries
     // its message. The bar of the running Read or Verify follows the blocks.
@@ -105,6 +109,7 @@ private:
     BoardStatusView& m_status;
     QByteArray m_readBuffer;
     std::vector<OpenFailure> m_openFailures;
+    OpenFailure m_linkFault;
     NullProgress m_noProgress;
     // The progress window of the running Read or Verify; usb_read_range moves its bar.
     ProgressSink* m_progress = &m_noProgress;

@@ -64,8 +64,9 @@ UsbLink::Wait UsbLink::pauseOnPort(int ms)
 bool UsbLink::opening()
 {
     m_transferPort = BoardPort;
-    if (m_sio.sio_lstatus(BoardPort) < 0)
-        open_board_port(BoardPort);
+    m_linkFault = {};
+    if (m_sio.sio_lstatus(BoardPort) < 0 && !open_board_port(BoardPort))
+        m_linkFault = m_sio.openFailure(BoardPort);
     return m_sio.sio_flush(BoardPort, SioCode::FlushBoth) >= 0;
 }
 
@@ -80,6 +81,8 @@ void UsbLink::closeIfOpen()
 
 TransferOutcome UsbLink::linkFailure(TransferKind kind, const QString& message)
 {
+    if (m_linkFault.problem == OpenProblem::None)
+        m_linkFault = {OpenProblem::Other, {}, {}};
     closeIfOpen();
     PortCount = int(serialPortList().size());
     BoardPort = -1;

@@ -42,6 +42,8 @@ private slots:
     void readFailures_data();
     void readFailures();
     void tickInsideTransferEndsIt();
+    void linkFaultNamesTheCause_data();
+    void linkFaultNamesTheCause();
     void hangUpDuringPauseEndsIt_data();
     void hangUpDuringPauseEndsIt();
     void garbageInsteadOfReply();
@@ -186,6 +188,47 @@ void TestUsbTransfer::tickInsideTransferEndsIt()
     QCOMPARE(f.link.BoardPort, -1);
     QCOMPARE(state.image, LinkFixture::pattern(2));
     QVERIFY(!f.sio.isOpen(Com)); // the transfer still closes the port it opened
+}
+
+void TestUsbTransfer::linkFaultNamesTheCause_data()
+{
+    QTest::addColumn<bool>("beforeTransfer"); // else during it
+    QTest::addColumn<bool>("write");
+    QTest::newRow("read, port gone since the probe") << true << false;
+    QTest::newRow("write, port gone since the probe") << true << true;
+    QTest::newRow("read, port gone in the transfer") << false << false;
+    QTest::newRow("write, port gone in the transfer") << false << true;
+}
+
+// The transfer keeps why it lost the link: the open's own failure when the port is gone
+// before it, a failure during the transfer otherwise; nothing when the link held.
+void TestUsbTransfer::linkFaultNamesTheCause()
+{
+    QFETCH(bool, beforeTransfer);
+    QFETCH(bool, write);
+    LinkFixture f;
+    f.loadBoard(LinkFixture::pattern(1));
+    RecordingProgress progress;
+    PagerState state;
+    QVERIFY(f.link.usb_read_image(state, 0, 255, progress).ok);
+    QCOMPARE(int(f.link.lastLinkFault().problem), int(OpenProblem::None));
+    if (beforeTransfer)
+        f.sio.unplug(Com);
+    else
+        f.sio.unplugAfterWrite(Com, 1, 5);
+    const TransferOutcome outcome = write
+                                        ? f.link.usb_write_image(LinkFixture::pattern(3), 0, 255,
+                                                                 128, progress)
+                                        : f.link.usb_read_image(state, 0, 255, progress);
+    QVERIFY(!outcome.ok);
+    const OpenFailure& fault = f.link.lastLinkFault();
+    if (beforeTransfer) {
+        QCOMPARE(int(fault.problem), int(OpenProblem::NoSuchDevice));
+        QCOMPARE(fault.device, QString("COM%1").arg(Com));
+    } else {
+        QCOMPARE(int(fault.problem), int(OpenProblem::Other));
+        QVERIFY(fault.device.isEmpty());
+    }
 }
 
 void TestUsbTransfer::hangUpDuringPauseEndsIt_data()

@@ -209,6 +209,7 @@ bool BoardConnection::connect()
     }
     if (!device.isEmpty())
         listOnly(m_registry, device, m_parts.numbers());
+    m_device = device;
     UsbLink& usb = m_parts.usb();
     usb.ProbeVerbose = true;
     const bool found = usb.find_usb_board();
@@ -224,22 +225,44 @@ bool BoardConnection::connect()
     return found;
 }
 
+void BoardConnection::addLinkCause(TransferOutcome& outcome)
+{
+    if (outcome.ok || m_choice.kind == BoardChoice::Kind::PrinterPort)
+        return;
+    OpenFailure fault = m_parts.usb().lastLinkFault();
+    if (fault.problem == OpenProblem::None)
+        return;
+    if (fault.device.isEmpty()) {
+        outcome.say(m_device + QStringLiteral(": the port failed during the transfer (the "
+                                              "device was unplugged or hung up)"),
+                    MsgIcon::Warning);
+        return;
+    }
+    outcome.say(openFailureText(fault), MsgIcon::Warning);
+}
+
 TransferOutcome BoardConnection::read(PagerState& state, ProgressSink& progress)
 {
     m_parts.operation().OperationKind = 0;
-    return programmer().read_image(state, progress);
+    TransferOutcome outcome = programmer().read_image(state, progress);
+    addLinkCause(outcome);
+    return outcome;
 }
 
 TransferOutcome BoardConnection::writeThenVerify(const PagerImage& image, ProgressSink& progress)
 {
     m_parts.operation().OperationKind = 1;
-    return programmer().writeThenVerify(image, progress);
+    TransferOutcome outcome = programmer().writeThenVerify(image, progress);
+    addLinkCause(outcome);
+    return outcome;
 }
 
 TransferOutcome BoardConnection::verify(const PagerImage& image, ProgressSink& progress)
 {
     m_parts.operation().OperationKind = 2;
-    return programmer().verify_image(image, progress);
+    TransferOutcome outcome = programmer().verify_image(image, progress);
+    addLinkCause(outcome);
+    return outcome;
 }
 
 } // namespace rq517::cli

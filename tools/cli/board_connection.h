@@ -71,11 +71,15 @@ public:
     TransferOutcome writeThenVerify(const PagerImage& image, ProgressSink& progress);
     // ok when the pager holds image.
     TransferOutcome verify(const PagerImage& image, ProgressSink& progress);
+    // A transfer that lost the USB link gets one more line with the cause: the port could
+    // not be opened again after the probe, or failed during the transfer.
+    void addLinkCause(TransferOutcome& outcome);
     // After each command on the printer port both bus lines are released.
     void finishCommand() { programmer().releaseLinesIfLpt(); }
 
 private:
     BoardChoice m_choice;
+    QString m_device; // the serial device the board answered on
     MessageService& m_messages;
     WarningBoardStatus m_status;
     MemoryRegistry m_registry;

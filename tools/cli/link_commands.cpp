@@ -12,7 +12,10 @@
 #include "operations/series.h"
 #include "settings/settings_table.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
 #include <iostream>
 #include <string>
 #include <unistd.h>
@@ -132,6 +135,27 @@ int transferOfFile(const QStringList& args, bool write)
     return outcome.ok ? ExitOk : ExitFailed;
 }
 
+// Why no file can be made at path, looking at its folder only; empty when one can. Asked
+// before a read, so that no pager is read for a file that cannot be saved.
+QString folderRefusal(const QString& path)
+{
+    QByteArray folder = nativeName(path);
+    const qsizetype slash = folder.lastIndexOf('/');
+    folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : folder.left(slash);
+    const QString shown = shownName(argumentFromBytes(folder));
+    struct stat st {};
+    if (::stat(folder.constData(), &st) != 0) {
+        const int error = errno;
+        return error == ENOENT ? "folder " + shown + " does not exist"
+                               : "folder " + shown + ": " + QString::fromLocal8Bit(strerror(error));
+    }
+    if (!S_ISDIR(st.st_mode))
+        return shown + " is not a folder";
+    if (::access(folder.constData(), W_OK | X_OK) != 0)
+        return "no permission to create files in folder " + shown;
+    return {};
+}
+
 bool waitForEnter(int pager, int count)
 {
     std::fprintf(stderr, "Pager %d of %d in the board: Enter writes it, q stops the series. ",
@@ -214,6 +238,10 @@ int runRead(const QStringList& args)
         note(lookup.isEmpty()
                  ? shownName(path) + " exists; add --force to replace it"
                  : shownName(path) + ": cannot tell whether it exists (" + lookup + ")");
+        return ExitFailed;
+    }
+    if (const QString why = folderRefusal(path); !why.isEmpty()) {
+        note(shownName(path) + ": cannot be saved (" + why + "); the pager was not read");
         return ExitFailed;
     }
     TransferSetup t;
@@ -327,8 +355,9 @@ int runSeries(const QStringList& args)
         }
         const qint32 before1 = capcodeValue(state.image, 0);
         const qint32 before2 = capcodeValue(state.image, 1);
-        const TransferOutcome written =
+        TransferOutcome written =
             seriesWrite(board.programmer(), state, settings, t.messages, t.progress);
+        board.addLinkCause(written);
         t.progress.finishLine();
         showOutcome(t.messages, written);
         const bool ok = written.ok;
