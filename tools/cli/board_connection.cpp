@@ -89,16 +89,22 @@ std::optional<BoardChoice> boardChoice(const QCommandLineParser& parser, QString
     return c;
 }
 
-std::vector<SerialPortDescription> listSerialPorts()
+std::vector<SerialPortDescription> listSerialPorts(const SerialPortWalk& walk)
 {
+    const QList<QSerialPortInfo> infos = walk ? walk() : QSerialPortInfo::availablePorts();
     ComPortNumbers numbers;
     SerialDeviceRegistry registry(numbers);
+    registry.setDeviceWalk([&infos] {
+        QStringList paths;
+        for (const QSerialPortInfo& info : infos)
+            paths << info.systemLocation();
+        return paths;
+    });
     clsRegistryAccess access(registry);
     QtSerialOps sio(numbers);
     SystemClock clock;
     NullBoardStatus status;
     UsbLink link(sio, clock, access, status);
-    const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
 
     std::vector<SerialPortDescription> ports;
     for (const SerialPortEntry& e : link.serialPortList()) {

@@ -9,7 +9,9 @@
 #include "registry/memory_registry.h"
 
 #include <QCommandLineParser>
+#include <QSerialPortInfo>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -38,8 +40,11 @@ struct SerialPortDescription {
     QString serialNumber;
 };
 
-// The serial ports as the program lists and numbers them at this moment.
-std::vector<SerialPortDescription> listSerialPorts();
+// The serial ports as the program lists and numbers them at this moment. The system's
+// devices are walked once (walk; the system's own by default) for both the listing and
+// the descriptions: each walk opens thousands of files.
+using SerialPortWalk = std::function<QList<QSerialPortInfo>()>;
+std::vector<SerialPortDescription> listSerialPorts(const SerialPortWalk& walk = {});
 
 // Whether a board answers the probe on device; when it cannot even be opened, why.
 struct ProbeResult {

@@ -12,7 +12,10 @@
 #include "operations/series.h"
 #include "settings/settings_table.h"
 
+#include <QThread>
+
 #include <cerrno>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -192,7 +195,22 @@ int runPorts(const QStringList& args)
         QString t = s.simplified();
         return t.isEmpty() ? QStringLiteral("-") : t;
     };
-    for (const SerialPortDescription& d : listSerialPorts()) {
+    const std::vector<SerialPortDescription> ports = listSerialPorts();
+    // Every port is probed at once, each on its own thread with its own port and clock:
+    // a silent port costs the whole probe time, and one after another they would add up.
+    std::vector<ProbeResult> probes(ports.size());
+    if (p.isSet("probe")) {
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (size_t i = 0; i < ports.size(); ++i) {
+            threads.emplace_back(QThread::create(
+                [&probes, &ports, i] { probes[i] = probeSerialPort(ports[i].device); }));
+            threads.back()->start();
+        }
+        for (auto& thread : threads)
+            thread->wait();
+    }
+    for (size_t i = 0; i < ports.size(); ++i) {
+        const SerialPortDescription& d = ports[i];
         QStringList fields{QStringLiteral("COM%1").arg(d.com),
                            d.device,
                            field(d.byId),
@@ -200,7 +218,7 @@ int runPorts(const QStringList& args)
                            field(d.serialNumber),
                            field(d.description)};
         if (p.isSet("probe")) {
-            const ProbeResult r = probeSerialPort(d.device);
+            const ProbeResult& r = probes[i];
             if (r.board)
                 fields << QStringLiteral("board");
             else if (r.failure.problem != OpenProblem::None)
