@@ -123,9 +123,9 @@ private:
     // unfinished page, and a stop. Leaves the bus idle.
     void freeBus();
     // Ends a transfer: the last byte is followed by a control byte the part must
-    // acknowledge, so a pager taken out of the board before the end fails the transfer.
-    // Polls for the acknowledge as long as a write cycle may last when the transfer wrote.
-    bool pagerStillAnswers(int address, bool afterWrite);
+    // acknowledge (polled as long as a write cycle may last), then a stop, so a pager
+    // taken out of the board before the end fails the transfer.
+    bool pagerStillAnswers(int address);
     // Fails outcome with the message and the cause of a port fault seen meanwhile.
     void fail(TransferOutcome& outcome, const QString& message);
     // The message, then the cause of the port fault when there is one.

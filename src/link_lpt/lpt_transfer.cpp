@@ -118,15 +118,11 @@ void LptLink::freeBus()
     bit_delay();
 }
 
-bool LptLink::pagerStillAnswers(int address, bool afterWrite)
+bool LptLink::pagerStillAnswers(int address)
 {
-    bool answered = false;
-    if (afterWrite) {
-        answered = addressWithPolling(address);
-    } else {
-        bus_start();
-        answered = send_byte(writeControlByte(address));
-    }
+    // Polled like any addressing: after a write the last page's cycle runs, and one
+    // acknowledge lost on the line must not fail a good transfer.
+    const bool answered = addressWithPolling(address);
     // A write control byte with no data after it leaves the memory as it was. A board
     // lost meanwhile reads as acknowledges: the idle bus after the stop tells.
     bus_stop();
@@ -185,7 +181,7 @@ TransferOutcome LptLink::lpt_write_image(const PagerImage& image, int first, int
     // Starts the last page's write cycle. A board lost during the last page shows as a
     // held line; a pager taken out before this stop, as one that never answers again.
     bus_stop();
-    if (!boardShowsIdleBus() || !pagerStillAnswers(last, true)) {
+    if (!boardShowsIdleBus() || !pagerStillAnswers(last)) {
         fail(outcome, QStringLiteral("Write error!"));
         return outcome;
     }
@@ -234,7 +230,7 @@ TransferOutcome LptLink::lpt_read_image(PagerState& state, int first, int last,
     }
     // After the last byte's NACK the memory lets the line go; a lost board does not, and
     // a pager taken out reads as 0xFF bytes, which only its missing acknowledge shows.
-    if (!boardShowsIdleBus() || !pagerStillAnswers(last, false)) {
+    if (!boardShowsIdleBus() || !pagerStillAnswers(last)) {
         fail(outcome, QStringLiteral("Read error!"));
         return outcome;
     }
@@ -277,7 +273,7 @@ TransferOutcome LptLink::lpt_verify_image(const PagerImage& image, int first, in
             receive_byte(NoAcknowledge);
             // A board that is gone reads as zeros and a pager that is gone as 0xFF: that
             // is a lost board or pager, not a wrong one.
-            const bool boardThere = boardShowsIdleBus() && pagerStillAnswers(last, false);
+            const bool boardThere = boardShowsIdleBus() && pagerStillAnswers(last);
             fail(outcome,
                  boardThere ? QStringLiteral("Verify Error!") : QStringLiteral("Read error!"));
             outcome.mismatch = boardThere;
@@ -290,7 +286,7 @@ TransferOutcome LptLink::lpt_verify_image(const PagerImage& image, int first, in
     const bool lastMatches = quint8(readBack[last]) == image[last];
     // A lost board reads as zeros, which an image of zeros would match; a pager taken out
     // reads as 0xFF.
-    if (!boardShowsIdleBus() || !pagerStillAnswers(last, false)) {
+    if (!boardShowsIdleBus() || !pagerStillAnswers(last)) {
         fail(outcome, QStringLiteral("Read error!"));
     } else {
         outcome.readBack = readBack;

@@ -37,6 +37,8 @@ private slots:
     void missingBoard();
     void printerPortCause_data();
     void printerPortCause();
+    void printerPortPathSaysWhatItIs_data();
+    void printerPortPathSaysWhatItIs();
     void badBoardOptions_data();
     void badBoardOptions();
     void portsAndComNumber();
@@ -369,6 +371,34 @@ void TestCliTransfers::printerPortCause()
                                   "ppdev)."));
     }
     QCOMPARE(fileBytes(file), before);
+}
+
+void TestCliTransfers::printerPortPathSaysWhatItIs_data()
+{
+    QTest::addColumn<QString>("path"); // empty: a plain file of the test's own
+    QTest::addColumn<QString>("line");
+    const QString instead = ": name a parallel port such as /dev/parport0, or its base (378).";
+    QTest::newRow("null device") << "/dev/null"
+                                 << "/dev/null is not a parallel port (a memory device)" + instead;
+    QTest::newRow("terminal") << "/dev/tty"
+                              << "/dev/tty is not a parallel port (a serial port or terminal)" +
+                                     instead;
+    QTest::newRow("plain file") << QString() << "%1 is not a device" + instead;
+}
+
+// A path that is no parallel port is said to be what it is, not a missing module.
+void TestCliTransfers::printerPortPathSaysWhatItIs()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, line);
+    const QString file = makeFile("a.tbl");
+    if (path.isEmpty()) {
+        path = file;
+        line = line.arg(file);
+    }
+    const CliRun r = runCli({"verify", "--lpt", path, file});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(r.err), "The Board is not responding!\n" + line + "\n");
 }
 
 void TestCliTransfers::missingBoard()

@@ -9,7 +9,11 @@
 #include "registry/serial_device_registry.h"
 #include "terminal_output.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <QSerialPortInfo>
 
 namespace rq517::cli {
@@ -160,6 +164,34 @@ ProbeResult probeSerialPort(const QString& device)
 
 namespace {
 
+// What a path given to --lpt is when the system has no parallel port there, and what to
+// name instead.
+QString notAParallelPort(const QString& path)
+{
+    const QString instead =
+        QStringLiteral(": name a parallel port such as /dev/parport0, or its base (378).");
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        PortAccess missing;
+        missing.fault = PortFault::NoDevice;
+        missing.device = path;
+        return portFaultText(missing);
+    }
+    if (!S_ISCHR(st.st_mode))
+        return path + QStringLiteral(" is not a device") + instead;
+    // The system's own name for the device says what kind it is.
+    const QString sysfs = QStringLiteral("/sys/dev/char/%1:%2").arg(major(st.st_rdev)).arg(minor(st.st_rdev));
+    const QString target = QFileInfo(sysfs).symLinkTarget();
+    QString kind = QStringLiteral("character device %1:%2").arg(major(st.st_rdev)).arg(minor(st.st_rdev));
+    if (target.contains(QStringLiteral("/tty/")))
+        kind = QStringLiteral("a serial port or terminal");
+    else if (target.contains(QStringLiteral("/mem/")))
+        kind = QStringLiteral("a memory device");
+    else if (target.contains(QStringLiteral("/ppdev/")) || target.contains(QStringLiteral("/parport")))
+        return path + QStringLiteral(" is a parallel port the system lists no base for") + instead;
+    return path + QStringLiteral(" is not a parallel port (") + kind + QStringLiteral(")") + instead;
+}
+
 BoardHardware connectionHardware(BoardHardware hw, RegistryLayer& registry, PortIO& io)
 {
     hw.registry = &registry;
@@ -187,12 +219,9 @@ bool BoardConnection::connect()
             // A device path stands for the port the system has at its base.
             const auto known = m_io.baseOfDevice(m_choice.device);
             if (!known) {
-                PortAccess cause;
-                cause.fault = PortFault::NoDevice;
-                cause.device = m_choice.device;
                 m_messages.message(QStringLiteral("The Board is not responding!"),
                                    MsgIcon::Warning);
-                m_messages.message(portFaultText(cause), MsgIcon::Warning);
+                m_messages.message(notAParallelPort(m_choice.device), MsgIcon::Warning);
                 return false;
             }
             base = *known;
