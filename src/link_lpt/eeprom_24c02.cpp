@@ -16,7 +16,10 @@ Eeprom24C02::Eeprom24C02(Clock& clock, quint16 base) : m_clock(clock), m_base(ba
 void Eeprom24C02::reset()
 {
     m_connected = true;
+    m_pagerPresent = true;
     m_writesUntilPull = -1;
+    m_dataBytesUntilRemoval = -1;
+    m_dataByte = false;
     m_pcClockLow = m_latch & LptClockBit;
     m_pcDataLow = m_latch & LptDataBit;
     m_memDataLow = false;
@@ -150,7 +153,7 @@ void Eeprom24C02::setMemData(bool low, qint64 now)
 
 void Eeprom24C02::dataEdge(bool nowLow)
 {
-    if (m_pcClockLow)
+    if (m_pcClockLow || !m_pagerPresent)
         return;
     if (nowLow)
         startCondition();
@@ -161,6 +164,8 @@ void Eeprom24C02::dataEdge(bool nowLow)
 void Eeprom24C02::setClock(bool low)
 {
     m_pcClockLow = low;
+    if (!m_pagerPresent)
+        return;
     if (low)
         clockFalls();
     else
@@ -181,6 +186,7 @@ void Eeprom24C02::startCondition()
         m_breaches << QStringLiteral("start at bit %1 of a byte").arg(m_bit);
     // A page that was never stopped is not written.
     m_pending.clear();
+    m_dataByte = false;
     m_mode = Mode::Receive;
     m_phase = Phase::Control;
     m_bit = 0;
@@ -235,6 +241,10 @@ void Eeprom24C02::clockFalls()
                 m_mode = Mode::Transmit;
                 loadNextByte();
             }
+            if (m_dataByte) {
+                m_dataByte = false;
+                dataByteDone();
+            }
         }
         return;
     }
@@ -250,8 +260,27 @@ void Eeprom24C02::clockFalls()
                 m_mode = Mode::Idle;
                 m_bit = 0;
             }
+            dataByteDone();
         }
     }
+}
+
+void Eeprom24C02::dataByteDone()
+{
+    if (m_dataBytesUntilRemoval > 0 && --m_dataBytesUntilRemoval == 0)
+        removePager();
+}
+
+void Eeprom24C02::removePager()
+{
+    m_dataBytesUntilRemoval = -1;
+    m_pagerPresent = false;
+    // An unstopped page is lost with the pager; its lines let go of the bus.
+    m_pending.clear();
+    m_mode = Mode::Idle;
+    m_phase = Phase::Ignore;
+    m_bit = 0;
+    setMemData(false, m_now);
 }
 
 void Eeprom24C02::loadNextByte()
@@ -280,6 +309,7 @@ bool Eeprom24C02::byteReceived(quint8 byte)
         m_phase = Phase::Data;
         return true;
     case Phase::Data:
+        m_dataByte = true;
         m_pending[m_address] = byte;
         // The address counter wraps within the page.
         m_address = (m_address & ~(PageSize - 1)) | ((m_address + 1) & (PageSize - 1));

@@ -20,7 +20,9 @@ namespace rq517 {
 //    stop), and a released data line takes riseTimeNs to go high;
 //  - the cable can come off after a set number of register writes, after which the
 //    status register reads as with nothing attached (data line seen low) and the part
-//    sees nothing more until reset().
+//    sees nothing more until reset();
+//  - the pager can be taken out of the board after a set number of data bytes, after
+//    which the board's pull-up holds the released data line high and nothing answers.
 // Only the port at base is served; other addresses read 0xFF and claims on them fail.
 class Eeprom24C02 : public PortIO {
 public:
@@ -41,7 +43,15 @@ public:
         if (n == 0)
             m_connected = false;
     }
-    // Power cycle with the cable back on: bus idle, no write cycle running, no pull
+    // The pager leaves the board once n more data bytes (written to it or read from it)
+    // have gone over the bus with their acknowledge clock; -1: never.
+    void removePagerAfterDataBytes(int n)
+    {
+        m_dataBytesUntilRemoval = n;
+        if (n == 0)
+            removePager();
+    }
+    // Power cycle with the cable back on and the pager in: bus idle, no write cycle running, no pull
     // pending, counters cleared. The memory keeps its contents.
     void reset();
 
@@ -51,6 +61,7 @@ public:
 
     // Observation.
     bool cableConnected() const { return m_connected; }
+    bool pagerPresent() const { return m_pagerPresent; }
     bool writeCycleRunning();
     int registerWrites() const { return m_registerWrites; }
     int pagesWritten() const { return m_pagesWritten; }
@@ -88,16 +99,20 @@ private:
     void loadNextByte();
     bool busy(qint64 now) const { return now < m_busyUntil; }
     bool inTheMiddleOfAByte() const;
+    void dataByteDone();
+    void removePager();
 
     Clock& m_clock;
     quint16 m_base;
     qint64 m_writeCycleNs = qint64(DefaultWriteCycleUs) * 1000;
     qint64 m_riseTimeNs = DefaultRiseTimeNs;
     int m_writesUntilPull = -1;
+    int m_dataBytesUntilRemoval = -1;
 
     std::array<quint8, Size> m_memory{};
     quint8 m_latch = 0xFC;
     bool m_connected = true;
+    bool m_pagerPresent = true;
     bool m_pcClockLow = false;
     bool m_pcDataLow = false;
     bool m_memDataLow = false;
@@ -112,6 +127,7 @@ private:
     quint8 m_shift = 0;
     quint8 m_out = 0;
     bool m_pcAcked = false;
+    bool m_dataByte = false; // the byte being received goes into the page
     int m_address = 0;
     std::map<int, quint8> m_pending;
 

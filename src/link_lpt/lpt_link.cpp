@@ -6,7 +6,6 @@ namespace {
 constexpr quint8 BothReleased = 0xFC;
 constexpr quint8 DataLow = 0xFE;
 constexpr quint8 BothLow = 0xFF;
-constexpr int CalibrationMs = 50;
 constexpr int ProbeWaitMs = 50;
 } // namespace
 
@@ -68,21 +67,6 @@ void LptLink::bit_delay()
     }
 }
 
-void LptLink::calibrate_delay()
-{
-    DelayLoops = CalibrationMs;
-    volatile qint32 counter = 0;
-    volatile quint32 elapsed = 0;
-    const quint32 start = m_clock.nowMs();
-    while (elapsed <= quint32(DelayLoops)) {
-        counter = counter + 1;
-        if (counter % 1000 == 0)
-            elapsed = m_clock.nowMs() - start;
-    }
-    // Passes per thousandth of 50 ms, i.e. per 50 microseconds.
-    DelayLoops = qMax<qint32>(1, (counter + 500) / 1000);
-}
-
 void LptLink::failWithCause(TransferOutcome& outcome, const QString& message, MsgIcon icon,
                             const PortAccess& cause)
 {
@@ -97,11 +81,20 @@ void LptLink::wait_ms(int n)
     rq517::wait_ms(m_clock, n);
 }
 
+bool LptLink::claimPort(quint16 base)
+{
+    m_lastAccess = m_io.claim(base);
+    if (!m_lastAccess.ok())
+        return false;
+    writeData(LptShadow);
+    bit_delay();
+    return true;
+}
+
 bool LptLink::lpt_probe(quint16 base)
 {
     LptDataPort = base;
-    m_lastAccess = m_io.claim(base);
-    if (!m_lastAccess.ok())
+    if (!claimPort(base))
         return false;
     bus_stop();
     wait_ms(ProbeWaitMs);
@@ -146,8 +139,13 @@ int causeRank(PortFault fault)
 TransferOutcome LptLink::lpt_find_port()
 {
     LptShadow = BothReleased;
-    QList<quint16> bases(std::begin(LptBases), std::end(LptBases));
-    bases += m_io.otherBases();
+    QList<quint16> bases;
+    if (m_namedPort) {
+        bases = {*m_namedPort};
+    } else {
+        bases = QList<quint16>(std::begin(LptBases), std::end(LptBases));
+        bases += m_io.otherBases();
+    }
     PortAccess cause;
     bool anyClaimed = false;
     for (quint16 base : bases) {
@@ -166,9 +164,18 @@ TransferOutcome LptLink::lpt_find_port()
         cause = {};
     TransferOutcome missing = TransferOutcome::failure(TransferKind::Search);
     failWithCause(missing, QStringLiteral("The Board is not responding!"), MsgIcon::Warning, cause);
-    LptDataPort = LptBases[0];
-    LptStatusPort = quint16(LptBases[0] + 1);
+    LptDataPort = m_namedPort.value_or(LptBases[0]);
+    LptStatusPort = quint16(LptDataPort + 1);
     return missing;
+}
+
+void LptLink::setNamedPort(std::optional<quint16> base)
+{
+    m_namedPort = base;
+    if (base) {
+        LptDataPort = *base;
+        LptStatusPort = quint16(*base + 1);
+    }
 }
 
 void LptLink::releasePort()

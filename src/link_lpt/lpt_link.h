@@ -8,6 +8,7 @@
 #include "link_lpt/port_io.h"
 
 #include <memory>
+#include <optional>
 
 namespace rq517 {
 
@@ -34,10 +35,6 @@ public:
     quint16 LptStatusPort = 0x379;
     // Last value the line operations wrote to the data register; bits 2 to 7 stay 1.
     quint8 LptShadow = 0xFC;
-    // Passes of a delay loop that lasted about 50 microseconds at start-up; >= 1. Kept for
-    // the record only: a loaded machine makes any such count too short, so bit_delay
-    // measures time instead.
-    qint32 DelayLoops = 1;
 
     // Line operations: update LptShadow and write it whole to the data register.
     void clock_low();
@@ -49,10 +46,9 @@ public:
     // Stop, leaving the bus idle: writes 0xFF, 0xFE, 0xFC, each followed by bit_delay.
     void bus_stop();
 
-    // Busy wait of at least BitDelayNs on the clock; processes no events.
+    // Busy wait of at least BitDelayNs on the clock; processes no events. It measures time
+    // rather than counting passes, so nothing is calibrated at start-up.
     void bit_delay();
-    // Measures DelayLoops against the clock over 50 ms. The clock must advance when read.
-    void calibrate_delay();
     // Waits at least n ms on the clock while processing events.
     void wait_ms(int n);
 
@@ -64,8 +60,13 @@ public:
     // Searches 0x378, 0x278, 0x3BC, then the system's other parallel ports, and selects
     // the first port that answers. When none does, selects 0x378 and fails with the warning
     // "The Board is not responding!" (followed by the cause when no port could be claimed,
-    // or one was held by another program).
+    // or one was held by another program). With a named port it probes that port alone
+    // and keeps it selected either way.
     TransferOutcome lpt_find_port();
+    // The port the user named: every search (the write's included) probes it alone, so
+    // a board on another port is never the one programmed. None: the search above.
+    void setNamedPort(std::optional<quint16> base);
+    std::optional<quint16> namedPort() const { return m_namedPort; }
 
     // Ends a command: lets the port go for other programs.
     void releasePort();
@@ -112,8 +113,19 @@ private:
     // With our side of the data line released, the board must show it high; a port
     // without a board shows it low and would acknowledge everything.
     bool boardShowsIdleBus();
+    // Takes the port at base and puts our register value back on it: another program
+    // may have left any value there since we last had it. False with the cause kept.
+    bool claimPort(quint16 base);
     // Takes the port at LptDataPort for the command; false with the cause kept otherwise.
     bool claimForTransfer();
+    // Gets a part left in the middle of a byte (a command killed mid-transfer) to let go
+    // of the data line: nine clocks with the line released, then a start, which drops an
+    // unfinished page, and a stop. Leaves the bus idle.
+    void freeBus();
+    // Ends a transfer: the last byte is followed by a control byte the part must
+    // acknowledge (polled as long as a write cycle may last), then a stop, so a pager
+    // taken out of the board before the end fails the transfer.
+    bool pagerStillAnswers(int address);
     // Fails outcome with the message and the cause of a port fault seen meanwhile.
     void fail(TransferOutcome& outcome, const QString& message);
     // The message, then the cause of the port fault when there is one.
@@ -123,6 +135,7 @@ private:
     PortIO& m_io;
     Clock& m_clock;
     PortAccess m_lastAccess;
+    std::optional<quint16> m_namedPort;
 };
 
 } // namespace rq517

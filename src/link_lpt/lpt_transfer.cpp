@@ -91,13 +91,47 @@ bool LptLink::boardShowsIdleBus()
         data_high();
         bit_delay();
     }
+    if (!(m_io.Inp32(LptStatusPort) & LptDataLowStatusBit))
+        return true;
+    // A part may still be in the middle of a byte; only one that stays low is lost.
+    freeBus();
     return !(m_io.Inp32(LptStatusPort) & LptDataLowStatusBit);
+}
+
+void LptLink::freeBus()
+{
+    data_high();
+    clock_high();
+    bit_delay();
+    // Whatever bit the part was at, at most nine clocks take it through the rest of its
+    // byte and an acknowledge clock, where our released line is a no-acknowledge that ends
+    // a read; a part receiving lets go after its acknowledge.
+    for (int n = 0; n < 9 && (m_io.Inp32(LptStatusPort) & LptDataLowStatusBit); ++n) {
+        clock_low();
+        bit_delay();
+        clock_high();
+        bit_delay();
+    }
+    data_low(); // start under the high clock: a page that was never stopped is dropped
+    bit_delay();
+    data_high(); // stop
+    bit_delay();
+}
+
+bool LptLink::pagerStillAnswers(int address)
+{
+    // Polled like any addressing: after a write the last page's cycle runs, and one
+    // acknowledge lost on the line must not fail a good transfer.
+    const bool answered = addressWithPolling(address);
+    // A write control byte with no data after it leaves the memory as it was. A board
+    // lost meanwhile reads as acknowledges: the idle bus after the stop tells.
+    bus_stop();
+    return answered && !(m_io.Inp32(LptStatusPort) & LptDataLowStatusBit);
 }
 
 bool LptLink::claimForTransfer()
 {
-    m_lastAccess = m_io.claim(LptDataPort);
-    return m_lastAccess.ok();
+    return claimPort(LptDataPort);
 }
 
 void LptLink::fail(TransferOutcome& outcome, const QString& message)
@@ -144,10 +178,10 @@ TransferOutcome LptLink::lpt_write_image(const PagerImage& image, int first, int
             return outcome;
         }
     }
-    // Starts the last page's write cycle; the verify that follows polls for its end. A
-    // board lost during the last page shows here.
+    // Starts the last page's write cycle. A board lost during the last page shows as a
+    // held line; a pager taken out before this stop, as one that never answers again.
     bus_stop();
-    if (!boardShowsIdleBus()) {
+    if (!boardShowsIdleBus() || !pagerStillAnswers(last)) {
         fail(outcome, QStringLiteral("Write error!"));
         return outcome;
     }
@@ -194,12 +228,12 @@ TransferOutcome LptLink::lpt_read_image(PagerState& state, int first, int last,
             buffer[i] = receive_byte(0);
         }
     }
-    // After the last byte's NACK the memory lets the line go; a lost board does not.
-    if (!boardShowsIdleBus()) {
+    // After the last byte's NACK the memory lets the line go; a lost board does not, and
+    // a pager taken out reads as 0xFF bytes, which only its missing acknowledge shows.
+    if (!boardShowsIdleBus() || !pagerStillAnswers(last)) {
         fail(outcome, QStringLiteral("Read error!"));
         return outcome;
     }
-    bus_stop();
     for (int i = first; i <= last; ++i)
         state.image[i] = buffer[i];
     outcome.ok = true;
@@ -237,12 +271,12 @@ TransferOutcome LptLink::lpt_verify_image(const PagerImage& image, int first, in
         readBack[i] = char(receive_byte(0));
         if (quint8(readBack[i]) != image[i]) {
             receive_byte(NoAcknowledge);
-            // A board that is gone reads as zeros: that is a lost board, not a wrong pager.
-            const bool boardThere = boardShowsIdleBus();
+            // A board that is gone reads as zeros and a pager that is gone as 0xFF: that
+            // is a lost board or pager, not a wrong one.
+            const bool boardThere = boardShowsIdleBus() && pagerStillAnswers(last);
             fail(outcome,
                  boardThere ? QStringLiteral("Verify Error!") : QStringLiteral("Read error!"));
             outcome.mismatch = boardThere;
-            bus_stop();
             return outcome;
         }
         if (i % PageSize == 0)
@@ -250,8 +284,9 @@ TransferOutcome LptLink::lpt_verify_image(const PagerImage& image, int first, in
     }
     readBack[last] = char(receive_byte(NoAcknowledge));
     const bool lastMatches = quint8(readBack[last]) == image[last];
-    // A lost board reads as zeros, which an image of zeros would match.
-    if (!boardShowsIdleBus()) {
+    // A lost board reads as zeros, which an image of zeros would match; a pager taken out
+    // reads as 0xFF.
+    if (!boardShowsIdleBus() || !pagerStillAnswers(last)) {
         fail(outcome, QStringLiteral("Read error!"));
     } else {
         outcome.readBack = readBack;
@@ -263,7 +298,6 @@ TransferOutcome LptLink::lpt_verify_image(const PagerImage& image, int first, in
             outcome.say(QStringLiteral("Verify Success!"));
         }
     }
-    bus_stop();
     return outcome;
 }
 

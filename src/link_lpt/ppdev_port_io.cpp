@@ -119,12 +119,16 @@ QString PpdevPortIO::deviceFor(quint16 base) const
 
 std::optional<quint16> PpdevPortIO::baseOfDevice(const QString& path) const
 {
-    // A link such as /dev/printers/0 names the node it points to.
-    const QFileInfo info(path);
-    const QString name =
-        info.isSymLink() ? QFileInfo(info.symLinkTarget()).fileName() : info.fileName();
+    // The path itself, not a node of the same name elsewhere: a link such as
+    // /dev/printers/0 stands for the node it points to.
+    const auto resolved = [](const QString& p) {
+        const QFileInfo info(p);
+        const QString real = info.canonicalFilePath();
+        return real.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : real;
+    };
+    const QString wanted = resolved(path);
     for (const ProcPort& port : procPorts())
-        if (port.name == name)
+        if (resolved(QDir(m_devRoot).filePath(port.name)) == wanted)
             return port.base;
     return std::nullopt;
 }

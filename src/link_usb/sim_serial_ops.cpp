@@ -49,6 +49,14 @@ void SimSerialOps::unplug(int port)
         p->gone = true;
 }
 
+void SimSerialOps::unplugAfterWrite(int port, int n, int ms)
+{
+    if (Port* p = update(port)) {
+        p->writesUntilUnplug = n;
+        p->unplugDelayMs = ms;
+    }
+}
+
 const std::vector<QByteArray>& SimSerialOps::written(int port) const
 {
     static const std::vector<QByteArray> none;
@@ -140,6 +148,8 @@ int SimSerialOps::sio_write(int port, const char* buf, int len)
         return SioError::IoFailed;
     const QByteArray data(buf, len);
     p->written.push_back(data);
+    if (p->writesUntilUnplug > 0 && --p->writesUntilUnplug == 0)
+        p->goneAtUs = nowUs() + qint64(p->unplugDelayMs) * 1000;
     if (p->kind != Kind::Board)
         return len;
 

@@ -31,6 +31,8 @@ public:
     void inject(int port, const QByteArray& bytes);
     // Unplugs the device at once; open calls fail from now on.
     void unplug(int port);
+    // Unplugs the device ms after the n-th frame written to it from now on (1: the next).
+    void unplugAfterWrite(int port, int n, int ms);
     // false: replies are there at once instead of at the wire's pace.
     void setPaced(bool paced) { m_paced = paced; }
     // Time the board takes between a request's last byte and its reply's first.
@@ -69,6 +71,8 @@ private:
         bool open = false;
         bool gone = false;
         qint64 goneAtUs = -1;
+        int writesUntilUnplug = -1;
+        int unplugDelayMs = 0;
         int opens = 0;
         int closes = 0;
         QMap<Op, bool> failing;

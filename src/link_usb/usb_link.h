@@ -56,6 +56,10 @@ public:
 
     // Ports the last discovery could not open, with the system's reason, in list order.
     const std::vector<OpenFailure>& openFailures() const { return m_openFailures; }
+    // Why the last transfer lost the link: the port's open failure when it could not be
+    // opened (gone since the probe), otherwise problem Other with an empty device when it
+    // failed during the transfer; problem None when the link held.
+    const OpenFailure& lastLinkFault() const { return m_linkFault; }
 
     // Reads bytes first to last into ReadBuffer in blocks of blockSize; a failure carries
     // its message. The bar of the running Read or Verify follows the blocks.
@@ -87,6 +91,9 @@ private:
 
     // Polls the input queue until `need` bytes wait or more than timeoutMs pass.
     Wait waitForQueue(int need, int timeoutMs);
+    // Waits ms while the events run; a port that fails meanwhile (a hang-up) ends the
+    // wait at once instead of waking the loop over and over with its error.
+    Wait pauseOnPort(int ms);
     // Opens BoardPort when it is not open yet, then empties both buffers.
     bool opening();
     void closeIfOpen();
@@ -102,6 +109,7 @@ private:
     BoardStatusView& m_status;
     QByteArray m_readBuffer;
     std::vector<OpenFailure> m_openFailures;
+    OpenFailure m_linkFault;
     NullProgress m_noProgress;
     // The progress window of the running Read or Verify; usb_read_range moves its bar.
     ProgressSink* m_progress = &m_noProgress;

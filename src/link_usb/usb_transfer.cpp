@@ -48,11 +48,25 @@ UsbLink::Wait UsbLink::waitForQueue(int need, int timeoutMs)
     }
 }
 
+UsbLink::Wait UsbLink::pauseOnPort(int ms)
+{
+    const quint32 start = m_clock.nowMs();
+    for (;;) {
+        if (m_sio.sio_iqueue(BoardPort) < 0)
+            return Wait::LinkFailed;
+        const quint32 elapsed = m_clock.nowMs() - start;
+        if (elapsed >= quint32(ms))
+            return Wait::Done;
+        m_clock.idle(qMin(PollStepMs, int(quint32(ms) - elapsed)));
+    }
+}
+
 bool UsbLink::opening()
 {
     m_transferPort = BoardPort;
-    if (m_sio.sio_lstatus(BoardPort) < 0)
-        open_board_port(BoardPort);
+    m_linkFault = {};
+    if (m_sio.sio_lstatus(BoardPort) < 0 && !open_board_port(BoardPort))
+        m_linkFault = m_sio.openFailure(BoardPort);
     return m_sio.sio_flush(BoardPort, SioCode::FlushBoth) >= 0;
 }
 
@@ -67,6 +81,8 @@ void UsbLink::closeIfOpen()
 
 TransferOutcome UsbLink::linkFailure(TransferKind kind, const QString& message)
 {
+    if (m_linkFault.problem == OpenProblem::None)
+        m_linkFault = {OpenProblem::Other, {}, {}};
     closeIfOpen();
     PortCount = int(serialPortList().size());
     BoardPort = -1;
@@ -103,7 +119,8 @@ TransferOutcome UsbLink::usb_read_range(int first, int last, int blockSize)
         const QByteArray request = frames::readRequest(a, n);
         if (m_sio.sio_write(BoardPort, request.constData(), int(request.size())) < 0)
             return linkFailure(TransferKind::Read, ReadError);
-        wait_ms(m_clock, ReadPauseMs);
+        if (pauseOnPort(ReadPauseMs) == Wait::LinkFailed)
+            return linkFailure(TransferKind::Read, ReadError);
 
         const int replyLength = n + 15;
         switch (waitForQueue(replyLength, ReplyTimeoutMs)) {

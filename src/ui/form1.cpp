@@ -93,9 +93,7 @@ void Form1::setCapcodeText(int n, const QString& text)
 
 void Form1::load()
 {
-    // 1.
-    if (m_hardware.calibrate_delay)
-        m_hardware.calibrate_delay();
+    // 1. The printer-port bit delay measures time itself: nothing to calibrate.
     // 2.
     if (m_foldersSet && !m_folders.appFolder.isEmpty())
         m_appFolder = m_folders.appFolder;

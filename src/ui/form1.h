@@ -42,7 +42,6 @@ enum class EditMode { Modify, Write };
 // The start-up steps that need the platform or the programmer board. Each may be left
 // empty, which skips the step; tests run the window without any hardware this way.
 struct Form1Hardware {
-    std::function<void()> calibrate_delay;
     // Creates the registry access object, kept for the whole run by whoever made it.
     std::function<void()> createRegistry;
     std::function<void(bool)> setProbeVerbose;

@@ -38,7 +38,6 @@ Program::Program(PortType portType, MessageService& messages, ProgramParts parts
     m_commands->attach();
 
     Form1Hardware hw;
-    hw.calibrate_delay = [this] { lpt().calibrate_delay(); };
     hw.setProbeVerbose = [this](bool verbose) { usb().ProbeVerbose = verbose; };
     hw.find_board = [this, &messages] {
         const TransferOutcome found = programmer().find_board();

@@ -65,6 +65,12 @@ private slots:
     void boardOnAddInCard();
     void twoProgramsOnOnePort();
     void claimGrantedWhenHolderLetsGo();
+    void pagerTakenOutAtTheEnd_data();
+    void pagerTakenOutAtTheEnd();
+    void registerLeftByAnotherProgram_data();
+    void registerLeftByAnotherProgram();
+    void partLeftHoldingTheLine_data();
+    void partLeftHoldingTheLine();
 };
 
 void TestEeprom24C02::wholeImage_data()
@@ -91,8 +97,8 @@ void TestEeprom24C02::wholeImage()
     // The polling really waited the write cycles out.
     QVERIFY(f.chip.busyRefusals() >= 31 * (writeCycleUs / 1600));
 
-    // The verify follows at once, while the last page is still being written.
-    QVERIFY(f.chip.writeCycleRunning());
+    // The write ends only once the part answers again after its last page.
+    QVERIFY(!f.chip.writeCycleRunning());
     f.run(Verify, state, image);
     QCOMPARE(f.messages.texts(), QStringList{"Verify Success!"});
     QVERIFY(f.last.ok);
@@ -395,6 +401,171 @@ void TestEeprom24C02::claimGrantedWhenHolderLetsGo()
     holder.Out32(0x378, 0xFC);
     QCOMPARE(int(chip.Inp32(0x378)), 0xFD);
     QCOMPARE(int(holder.Inp32(0x378)), 0xFF);
+}
+
+void TestEeprom24C02::pagerTakenOutAtTheEnd_data()
+{
+    QTest::addColumn<int>("transfer");
+    QTest::addColumn<int>("dataBytes"); // that go over the bus before the pager is out
+    QTest::addColumn<QString>("message");
+    // The missing part leaves the line to the pull-up, so what follows reads as 0xFF and
+    // looks idle: only an acknowledge after the last byte shows the pager is still there.
+    QTest::newRow("read, out between the last two blocks") << int(Read) << 248 << "Read error!";
+    QTest::newRow("read, out in the last block") << int(Read) << 251 << "Read error!";
+    QTest::newRow("read, out before the last byte") << int(Read) << 255 << "Read error!";
+    QTest::newRow("verify, out before the last bytes") << int(Verify) << 251 << "Read error!";
+    QTest::newRow("verify, out before the last byte") << int(Verify) << 255 << "Read error!";
+    QTest::newRow("write, out in the last page") << int(Write) << 252 << "Write error!";
+    // The stop that would commit the last page goes to nobody.
+    QTest::newRow("write, out after the last byte") << int(Write) << 256 << "Write error!";
+}
+
+void TestEeprom24C02::pagerTakenOutAtTheEnd()
+{
+    QFETCH(int, transfer);
+    QFETCH(int, dataBytes);
+    QFETCH(QString, message);
+    // The pager's last bytes are what a missing pager reads as.
+    PagerImage image = patternImage(10);
+    for (int a = 248; a < PagerImage::Size; ++a)
+        image[a] = 0xFF;
+    const PagerImage old = patternImage(11);
+    StrictFixture f;
+    f.chip.setContents(transfer == Write ? old : image);
+    f.chip.removePagerAfterDataBytes(dataBytes);
+    PagerState state;
+    state.image = old;
+    f.run(Transfer(transfer), state, image);
+
+    QVERIFY(!f.chip.pagerPresent());
+    QVERIFY(!f.last.ok);
+    QCOMPARE(f.messages.texts(), QStringList{message});
+    QCOMPARE(state.image, old);
+    if (transfer == Write) // the last page never reached the memory
+        QCOMPARE(f.chip.contents()[255], old[255]);
+}
+
+void TestEeprom24C02::registerLeftByAnotherProgram_data()
+{
+    QTest::addColumn<int>("transfer");
+    QTest::addColumn<int>("left");
+    for (int left : {0xFE, 0xFF, 0xFD}) {
+        QTest::addRow("read after 0x%X", left) << int(Read) << left;
+        QTest::addRow("verify after 0x%X", left) << int(Verify) << left;
+        QTest::addRow("write after 0x%X", left) << int(Write) << left;
+    }
+}
+
+void TestEeprom24C02::registerLeftByAnotherProgram()
+{
+    QFETCH(int, transfer);
+    QFETCH(int, left);
+    const PagerImage image = patternImage(12);
+    SimClock clock;
+    Eeprom24C02 chip(clock);
+    chip.setContents(transfer == Write ? patternImage(13) : image);
+    SimSharedPort port(chip);
+    SimPortHandle ours(port, clock), theirs(port, clock);
+    LptLink link(ours, clock);
+    RecordingProgress progress;
+    // Our last command ended with the bus idle and the port let go.
+    PagerState state;
+    QVERIFY(link.lpt_read_image(state, 0, 255, progress).ok);
+    link.data_high();
+    link.clock_high();
+    link.releasePort();
+
+    // Another program drives the register and leaves it as it was.
+    QVERIFY(theirs.claim(0x378).ok());
+    theirs.Out32(0x378, quint8(left));
+    theirs.release();
+    clock.advanceNs(20'000'000);
+
+    TransferOutcome outcome;
+    switch (Transfer(transfer)) {
+    case Read:
+        outcome = link.lpt_read_image(state, 0, 255, progress);
+        break;
+    case Verify:
+        outcome = link.lpt_verify_image(image, 0, 255, progress);
+        break;
+    case Write:
+        outcome = link.lpt_write_image(image, 0, 255, progress);
+        break;
+    }
+    QVERIFY2(outcome.ok, qPrintable(outcome.texts().join(' ')));
+    QCOMPARE(chip.contents(), image);
+    if (transfer == Read)
+        QCOMPARE(state.image, image);
+}
+
+void TestEeprom24C02::partLeftHoldingTheLine_data()
+{
+    QTest::addColumn<bool>("writing"); // cut in a page write, else in a read
+    QTest::addColumn<int>("bytes");    // whole bytes after the addressing
+    QTest::addColumn<int>("bits");     // clocks of the next byte before the program ends
+    QTest::newRow("read, at the first bit") << false << 0 << 0;
+    QTest::newRow("read, one bit in") << false << 0 << 1;
+    QTest::newRow("read, mid byte") << false << 3 << 4;
+    QTest::newRow("read, last bit") << false << 5 << 7;
+    // A page cut at the part's acknowledge: freeing the bus must not commit it.
+    QTest::newRow("write, at the acknowledge of a data byte") << true << 3 << 8;
+}
+
+// A command killed in the middle of a transfer (Ctrl+C) leaves the part halfway through a
+// byte, holding the data line low; the next program's commands must get it back.
+void TestEeprom24C02::partLeftHoldingTheLine()
+{
+    QFETCH(bool, writing);
+    QFETCH(int, bytes);
+    QFETCH(int, bits);
+    const PagerImage memory; // all zeros: a part sending holds the line low for every bit
+    SimClock clock;
+    Eeprom24C02 chip(clock);
+    chip.setContents(memory);
+    {
+        LptLink killed(chip, clock);
+        killed.bus_start();
+        QVERIFY(killed.send_byte(0xA0));
+        QVERIFY(killed.send_byte(0x00));
+        if (!writing) {
+            killed.bus_start();
+            QVERIFY(killed.send_byte(0xA1));
+        }
+        for (int n = 0; n < bytes; ++n) {
+            if (writing)
+                QVERIFY(killed.send_byte(0x5A));
+            else
+                killed.receive_byte(0);
+        }
+        killed.data_high();
+        for (int n = 0; n < bits; ++n) {
+            killed.bit_delay();
+            killed.clock_high();
+            killed.bit_delay();
+            killed.clock_low();
+        }
+        killed.bit_delay();
+        // The program ends here, lines as they are.
+    }
+    // The part really holds the line: with both of ours released it still reads low.
+    chip.Out32(0x378, 0xFC);
+    clock.advanceNs(100'000);
+    QVERIFY(chip.Inp32(0x379) & LptDataLowStatusBit);
+
+    LptLink next(chip, clock);
+    RecordingProgress progress;
+    PagerState state;
+    state.image = patternImage(14);
+    const TransferOutcome read = next.lpt_read_image(state, 0, 255, progress);
+    QVERIFY2(read.ok, qPrintable(read.texts().join(' ')));
+    QCOMPARE(state.image, memory);
+    QCOMPARE(chip.contents(), memory);
+    QCOMPARE(chip.pagesWritten(), 0);
+
+    const TransferOutcome write = next.lpt_write_image(patternImage(15), 0, 255, progress);
+    QVERIFY2(write.ok, qPrintable(write.texts().join(' ')));
+    QCOMPARE(chip.contents(), patternImage(15));
 }
 
 QTEST_GUILESS_MAIN(TestEeprom24C02)

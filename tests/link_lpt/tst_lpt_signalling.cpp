@@ -55,8 +55,6 @@ private slots:
     void startAndStop();
     void bitDelay_data();
     void bitDelay();
-    void calibrate_data();
-    void calibrate();
     void findPort_data();
     void findPort();
     void searchKeepsHighBitsSet();
@@ -134,25 +132,20 @@ void TestLptSignalling::startAndStop()
 
 void TestLptSignalling::bitDelay_data()
 {
-    // Whatever the calibration left behind, and however coarsely or finely the clock is
-    // read, every delay lasts at least 50 us and not a clock step more.
-    QTest::addColumn<int>("loops");
+    // However coarsely or finely the clock is read, every delay lasts at least 50 us and
+    // not a clock step more.
     QTest::addColumn<int>("stepNs");
-    QTest::newRow("calibrated on a quiet machine") << 51 << 1000;
-    QTest::newRow("calibration cut short by a busy machine") << 1 << 1000;
-    QTest::newRow("huge pass count") << 1000000 << 1000;
-    QTest::newRow("fine clock") << 51 << 37;
-    QTest::newRow("clock steps just under the delay") << 51 << 49999;
-    QTest::newRow("clock steps over the delay") << 51 << 70000;
+    QTest::newRow("1 us clock") << 1000;
+    QTest::newRow("fine clock") << 37;
+    QTest::newRow("clock steps just under the delay") << 49999;
+    QTest::newRow("clock steps over the delay") << 70000;
 }
 
 void TestLptSignalling::bitDelay()
 {
-    QFETCH(int, loops);
     QFETCH(int, stepNs);
     LptFixture f;
     f.clock.setStepNs(stepNs);
-    f.link.DelayLoops = loops;
     const quint32 msBefore = f.clock.nowMs();
     for (int n = 0; n < 3; ++n) {
         const qint64 before = f.clock.peekNs();
@@ -162,30 +155,6 @@ void TestLptSignalling::bitDelay()
         QVERIFY2(elapsed < 50'000 + 2 * qint64(stepNs), qPrintable(QString::number(elapsed)));
     }
     QCOMPARE(f.clock.nowMs(), msBefore);
-    QVERIFY(f.sim.writes().empty());
-}
-
-void TestLptSignalling::calibrate_data()
-{
-    QTest::addColumn<int>("msPerRead");
-    QTest::addColumn<int>("loops");
-    QTest::newRow("1 ms per thousand passes") << 1 << 51;
-    QTest::newRow("10 ms per thousand passes") << 10 << 6;
-    QTest::newRow("25 ms per thousand passes") << 25 << 3;
-    QTest::newRow("exactly 50 ms at first reading") << 50 << 2;
-    QTest::newRow("over 50 ms at first reading") << 51 << 1;
-    QTest::newRow("far over at first reading") << 5000 << 1;
-}
-
-void TestLptSignalling::calibrate()
-{
-    QFETCH(int, msPerRead);
-    QFETCH(int, loops);
-    LptFixture f;
-    f.link.DelayLoops = 777;
-    f.clock.setAutoAdvancePerRead(quint32(msPerRead));
-    f.link.calibrate_delay();
-    QCOMPARE(int(f.link.DelayLoops), loops);
     QVERIFY(f.sim.writes().empty());
 }
 

@@ -39,6 +39,8 @@ QString readOpening(int address)
 
 // The three stops of one probe that found the board at the first base.
 const QString SearchAt378 = "P P P";
+// The end of every transfer: a control byte the pager must still acknowledge, and a stop.
+const QString PagerStillThere = "S A0+ P";
 
 std::vector<int> expectedPositions(int first, int from, int to, int step)
 {
@@ -84,7 +86,8 @@ void TestLptTransfer::writeWholeImage()
     QStringList pages;
     for (int page = 0; page < 256; page += 8)
         pages << pageTrace(image, page);
-    QCOMPARE(describe(f.sim.events()), SearchAt378 + " " + pages.join(' ') + " P");
+    QCOMPARE(describe(f.sim.events()),
+             SearchAt378 + " " + pages.join(' ') + " P " + PagerStillThere);
     QCOMPARE(f.sim.pagesWritten(), 32);
     QCOMPARE(f.sim.contents(), image);
 
@@ -203,7 +206,7 @@ void TestLptTransfer::readWholeImage()
             s += " r" + hex(memory[i]) + (i == block + 7 ? "-" : "+");
         blocks << s;
     }
-    QCOMPARE(describe(f.sim.events()), blocks.join(' ') + " P");
+    QCOMPARE(describe(f.sim.events()), blocks.join(' ') + " " + PagerStillThere);
     QCOMPARE(countEvents(f.sim.events(), Kind::Stop), 1);
 
     QCOMPARE(f.progress.maximums, std::vector<int>{247});
@@ -240,7 +243,7 @@ void TestLptTransfer::readPartialRange()
     QCOMPARE(f.messages.texts(), QStringList{"Read success!"});
     for (int i = 0; i < PagerImage::Size; ++i)
         QCOMPARE(int(state.image[i]), int(i >= first && i <= last ? memory[i] : before[i]));
-    QCOMPARE(countEvents(f.sim.events(), Kind::Start), 2 * blocks);
+    QCOMPARE(countEvents(f.sim.events(), Kind::Start), 2 * blocks + 1);
     QCOMPARE(countEvents(f.sim.events(), Kind::FromMemory), last - first + 1);
     QCOMPARE(countEvents(f.sim.events(), Kind::Stop), 1);
 }
@@ -322,7 +325,16 @@ void TestLptTransfer::readWithoutPager()
     QCOMPARE(state.image, before);
     if (starts == 0) {
         QCOMPARE(countEvents(f.sim.events(), Kind::Start), 0);
-        QVERIFY(f.sim.writes().empty());
+        // Our register value put back on the claimed port, then the clocks that would free
+        // a part left holding the line, a start and a stop; nothing else.
+        QList<int> sent;
+        for (const SimEeprom::RegisterWrite& w : f.sim.writes())
+            sent << w.value;
+        QList<int> freeing{0xFC, 0xFC, 0xFC};
+        for (int n = 0; n < 9; ++n)
+            freeing << 0xFD << 0xFC;
+        freeing << 0xFE << 0xFC;
+        QCOMPARE(sent, freeing);
     } else {
         QVERIFY(countEvents(f.sim.events(), Kind::Start) >= starts);
     }
@@ -365,14 +377,15 @@ void TestLptTransfer::verify()
     QCOMPARE(f.messages.texts(), QStringList{message});
     QCOMPARE(f.messages.shown()[0].icon, MsgIcon::None);
 
-    // One sequential read: every byte acknowledged but the last one read, then a stop.
+    // One sequential read: every byte acknowledged but the last one read, then the pager's
+    // acknowledge of one more control byte, and a stop.
     const Events& events = f.sim.events();
     QVERIFY(describe(events).startsWith(readOpening(0) + " r" + hex(memory[0])));
+    QVERIFY(describe(events).endsWith(" " + PagerStillThere));
     QCOMPARE(countEvents(events, Kind::FromMemory), bytesRead);
-    QCOMPARE(countEvents(events, Kind::Start), 2);
+    QCOMPARE(countEvents(events, Kind::Start), 3);
     QCOMPARE(countEvents(events, Kind::Stop), 1);
-    QCOMPARE(int(events.back().kind), int(Kind::Stop));
-    const auto& lastByte = events[events.size() - 2];
+    const auto& lastByte = events[events.size() - 4];
     QCOMPARE(int(lastByte.kind), int(Kind::FromMemory));
     QVERIFY(!lastByte.acked);
     QCOMPARE(int(lastByte.value), int(memory[bytesRead - 1]));
@@ -405,14 +418,18 @@ void TestLptTransfer::writeThenVerify()
     f.sim.setBusyPolls(4);
     const PagerImage image = patternImage(16);
     QVERIFY(f.shown(f.link.lpt_write_image(image, 0, 255, f.progress)).ok);
+    // The write polled out the last page's write cycle, so a pager taken out before the
+    // page was stopped cannot pass for written.
+    QVERIFY2(describe(f.sim.events()).endsWith(" " + hex(image[255]) + "+ P " +
+                                               repeat("S A0-", 4) + " " + PagerStillThere),
+             qPrintable(describe(f.sim.events()).right(120)));
+    f.sim.clearEvents();
     const TransferOutcome outcome = f.shown(f.link.lpt_verify_image(image, 0, 255, f.progress));
 
     QVERIFY(outcome.verified());
     QCOMPARE(f.messages.texts(), QStringList{"Verify Success!"});
     QCOMPARE(f.sim.contents(), image);
-    // The verify polled out the last page's write cycle.
-    QVERIFY(describe(afterLastStop(std::vector(f.sim.events().begin(), f.sim.events().end() - 1)))
-                .startsWith(repeat("S A0-", 4) + " " + readOpening(0)));
+    QVERIFY(describe(f.sim.events()).startsWith(readOpening(0)));
 }
 
 QTEST_GUILESS_MAIN(TestLptTransfer)

@@ -124,10 +124,13 @@ void TestPpdevPortIO::deviceForBase()
     QCOMPARE(io.deviceFor(0x3BC), QString());
     // Cards come after the classic bases, in the system's numbering.
     QCOMPARE(io.otherBases(), (QList<quint16>{0xD010, 0xE800}));
-    QCOMPARE(io.baseOfDevice("/dev/parport2"), std::optional<quint16>(0xD010));
-    QCOMPARE(io.baseOfDevice("/dev/parport10"), std::optional<quint16>(0xE800));
-    QCOMPARE(io.baseOfDevice("/dev/parport3"), std::nullopt);
+    QCOMPARE(io.baseOfDevice("/nonexistent-dev/parport2"), std::optional<quint16>(0xD010));
+    QCOMPARE(io.baseOfDevice("/nonexistent-dev/./parport10"), std::optional<quint16>(0xE800));
+    QCOMPARE(io.baseOfDevice("/nonexistent-dev/parport3"), std::nullopt);
     QCOMPARE(io.baseOfDevice("/dev/ttyS0"), std::nullopt);
+    // The path given, not a node of the same name somewhere else.
+    QCOMPARE(io.baseOfDevice("/x/y/parport2"), std::nullopt);
+    QCOMPARE(io.baseOfDevice("/dev/parport2"), std::nullopt);
 }
 
 void TestPpdevPortIO::unusableDevice_data()

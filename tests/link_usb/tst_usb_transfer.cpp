@@ -42,6 +42,10 @@ private slots:
     void readFailures_data();
     void readFailures();
     void tickInsideTransferEndsIt();
+    void linkFaultNamesTheCause_data();
+    void linkFaultNamesTheCause();
+    void hangUpDuringPauseEndsIt_data();
+    void hangUpDuringPauseEndsIt();
     void garbageInsteadOfReply();
     void wholeImageWrite();
     void writeFailures_data();
@@ -184,6 +188,77 @@ void TestUsbTransfer::tickInsideTransferEndsIt()
     QCOMPARE(f.link.BoardPort, -1);
     QCOMPARE(state.image, LinkFixture::pattern(2));
     QVERIFY(!f.sio.isOpen(Com)); // the transfer still closes the port it opened
+}
+
+void TestUsbTransfer::linkFaultNamesTheCause_data()
+{
+    QTest::addColumn<bool>("beforeTransfer"); // else during it
+    QTest::addColumn<bool>("write");
+    QTest::newRow("read, port gone since the probe") << true << false;
+    QTest::newRow("write, port gone since the probe") << true << true;
+    QTest::newRow("read, port gone in the transfer") << false << false;
+    QTest::newRow("write, port gone in the transfer") << false << true;
+}
+
+// The transfer keeps why it lost the link: the open's own failure when the port is gone
+// before it, a failure during the transfer otherwise; nothing when the link held.
+void TestUsbTransfer::linkFaultNamesTheCause()
+{
+    QFETCH(bool, beforeTransfer);
+    QFETCH(bool, write);
+    LinkFixture f;
+    f.loadBoard(LinkFixture::pattern(1));
+    RecordingProgress progress;
+    PagerState state;
+    QVERIFY(f.link.usb_read_image(state, 0, 255, progress).ok);
+    QCOMPARE(int(f.link.lastLinkFault().problem), int(OpenProblem::None));
+    if (beforeTransfer)
+        f.sio.unplug(Com);
+    else
+        f.sio.unplugAfterWrite(Com, 1, 5);
+    const TransferOutcome outcome = write
+                                        ? f.link.usb_write_image(LinkFixture::pattern(3), 0, 255,
+                                                                 128, progress)
+                                        : f.link.usb_read_image(state, 0, 255, progress);
+    QVERIFY(!outcome.ok);
+    const OpenFailure& fault = f.link.lastLinkFault();
+    if (beforeTransfer) {
+        QCOMPARE(int(fault.problem), int(OpenProblem::NoSuchDevice));
+        QCOMPARE(fault.device, QString("COM%1").arg(Com));
+    } else {
+        QCOMPARE(int(fault.problem), int(OpenProblem::Other));
+        QVERIFY(fault.device.isEmpty());
+    }
+}
+
+void TestUsbTransfer::hangUpDuringPauseEndsIt_data()
+{
+    QTest::addColumn<int>("afterMs"); // into the first block's pause
+    QTest::newRow("1 ms in") << 1;
+    QTest::newRow("150 ms in") << 150;
+    QTest::newRow("250 ms in") << 250;
+}
+
+// A port that hangs up while the read pauses before looking for its reply ends the read
+// at once: waiting out the pause on a dead port only spins on its error.
+void TestUsbTransfer::hangUpDuringPauseEndsIt()
+{
+    QFETCH(int, afterMs);
+    LinkFixture f;
+    f.loadBoard(LinkFixture::pattern(1));
+    f.sio.unplugAfterWrite(Com, 1, afterMs);
+    PagerState state;
+    state.image = LinkFixture::pattern(2);
+    RecordingProgress progress;
+    const quint32 start = f.clock.nowMs();
+    const TransferOutcome outcome = f.shown(f.link.usb_read_image(state, 0, 255, progress));
+    // The request goes out a couple of event rounds after the start; then one poll step.
+    const quint32 took = f.clock.nowMs() - start;
+    QVERIFY2(took <= quint32(afterMs) + 15, qPrintable(QString::number(took)));
+    QVERIFY(!outcome.ok);
+    QCOMPARE(f.messages.texts(), QStringList{"Read error!"});
+    QCOMPARE(f.link.BoardPort, -1);
+    QCOMPARE(state.image, LinkFixture::pattern(2));
 }
 
 void TestUsbTransfer::garbageInsteadOfReply()

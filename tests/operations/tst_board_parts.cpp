@@ -95,9 +95,10 @@ void TestBoardParts::pagerAfterMismatch_data()
         QTest::addRow("%s, pager not readable", p)
             << t << 10 << true << -1 << false << QStringList{};
     }
-    // The verify read up to the difference; the read for the listing finds the pager gone.
+    // The verify read up to the difference and saw the pager still answer at its end (its
+    // third control byte); the read for the listing finds the pager gone.
     QTest::newRow("LPT, pager gone before the listing's read")
-        << PortType::LPT << 10 << false << 2 << false << QStringList{"Read error!"};
+        << PortType::LPT << 10 << false << 3 << false << QStringList{"Read error!"};
 }
 
 // The verify's own read-back serves when it read every byte; the printer-port verify, which

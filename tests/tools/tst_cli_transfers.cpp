@@ -41,10 +41,16 @@ private slots:
     void readHangupKeepsOutput();
     void boardFaults_data();
     void boardFaults();
+    void portLostSaysWhy_data();
+    void portLostSaysWhy();
+    void readIntoMissingFolderReadsNothing_data();
+    void readIntoMissingFolderReadsNothing();
     void missingBoard_data();
     void missingBoard();
     void printerPortCause_data();
     void printerPortCause();
+    void printerPortPathSaysWhatItIs_data();
+    void printerPortPathSaysWhatItIs();
     void badBoardOptions_data();
     void badBoardOptions();
     void portsAndComNumber();
@@ -372,6 +378,70 @@ void TestCliTransfers::readHangupKeepsOutput()
     QCOMPARE(fileBytes(out), before);
 }
 
+void TestCliTransfers::portLostSaysWhy_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("hangupAfter"); // reply bytes; the probe's reply is 17
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("cause"); // after the device path
+    // Gone during the transfer (gone before it, the open's own failure is the cause: that
+    // is the link's test).
+    QTest::newRow("read, gone in the first block")
+        << "read" << 20 << "Read error!" << ": the port failed during the transfer";
+    QTest::newRow("write, gone after the first block")
+        << "write" << 40 << "Write error!" << ": the port failed during the transfer";
+    QTest::newRow("verify, gone in the first block")
+        << "verify" << 20 << "Read error!" << ": the port failed during the transfer";
+}
+
+// A port lost after the probe gets the line with the cause that the probe would give.
+void TestCliTransfers::portLostSaysWhy()
+{
+    QFETCH(QString, command);
+    QFETCH(int, hangupAfter);
+    QFETCH(QString, message);
+    QFETCH(QString, cause);
+    const QString file = makeFile("a.tbl");
+    BoardSim board({"--fault", QString("hangup-after=%1").arg(hangupAfter)});
+    QVERIFY(board.started());
+    const QStringList args =
+        command == "read" ? QStringList{"read", "--port", board.port(), "-o", file, "--force"}
+                          : QStringList{command, "--port", board.port(), file};
+    const CliRun r = runCli(args);
+    QCOMPARE(r.exitCode, 1);
+    const QStringList lines = QString::fromUtf8(r.err).split('\n', Qt::SkipEmptyParts);
+    // A verify then says that nothing was compared.
+    QVERIFY2(lines.size() == (command == "verify" ? 3 : 2), r.err.constData());
+    QCOMPARE(lines[0], message);
+    QVERIFY2(lines[1].startsWith(board.port() + cause), r.err.constData());
+}
+
+void TestCliTransfers::readIntoMissingFolderReadsNothing_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("folder missing") << "missing/out.tbl" << "folder %1/missing does not exist";
+    QTest::newRow("two folders missing")
+        << "missing/too/out.tbl" << "folder %1/missing/too does not exist";
+}
+
+// A file that cannot be saved is refused before the board is even asked: a board with a
+// pager that hangs up at its first reply byte would say so otherwise.
+void TestCliTransfers::readIntoMissingFolderReadsNothing()
+{
+    QFETCH(QString, output);
+    QFETCH(QString, why);
+    makeFile("a.tbl");
+    BoardSim board({"--fault", "hangup-after=1"});
+    QVERIFY(board.started());
+    const QString out = m_dir->filePath(output);
+    const CliRun r = runCli({"read", "--port", board.port(), "-o", out});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(r.err),
+             "rq517-cli: " + out + ": cannot be saved (" + why.arg(m_dir->path()) + "); the pager was not read\n");
+    QVERIFY(!QFile::exists(out));
+}
+
 void TestCliTransfers::boardFaults_data()
 {
     QTest::addColumn<QString>("command");
@@ -479,6 +549,34 @@ void TestCliTransfers::printerPortCause()
                                   "ppdev)."));
     }
     QCOMPARE(fileBytes(file), before);
+}
+
+void TestCliTransfers::printerPortPathSaysWhatItIs_data()
+{
+    QTest::addColumn<QString>("path"); // empty: a plain file of the test's own
+    QTest::addColumn<QString>("line");
+    const QString instead = ": name a parallel port such as /dev/parport0, or its base (378).";
+    QTest::newRow("null device") << "/dev/null"
+                                 << "/dev/null is not a parallel port (a memory device)" + instead;
+    QTest::newRow("terminal") << "/dev/tty"
+                              << "/dev/tty is not a parallel port (a serial port or terminal)" +
+                                     instead;
+    QTest::newRow("plain file") << QString() << "%1 is not a device" + instead;
+}
+
+// A path that is no parallel port is said to be what it is, not a missing module.
+void TestCliTransfers::printerPortPathSaysWhatItIs()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, line);
+    const QString file = makeFile("a.tbl");
+    if (path.isEmpty()) {
+        path = file;
+        line = line.arg(file);
+    }
+    const CliRun r = runCli({"verify", "--lpt", path, file});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(r.err), "The Board is not responding!\n" + line + "\n");
 }
 
 void TestCliTransfers::missingBoard()

@@ -132,7 +132,7 @@ void TestForm1::startUpRunsItsStepsInOrder()
         file.write(QByteArray(258, '\0'));
     }
     f.start();
-    QStringList expected{"calibrate_delay", "registry", "verbose on",
+    QStringList expected{"registry", "verbose on",
                          "find_board Quillanter USB RQ517 V5.36", "verbose off"};
     if (defaultTable)
         expected << "open " + path;

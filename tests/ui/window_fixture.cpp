@@ -7,7 +7,6 @@ Form1& WindowFixture::start(PortType portType)
     form = std::make_unique<Form1>(portType, messages);
     form->setAppFolder(appFolder.path());
     Form1Hardware hw;
-    hw.calibrate_delay = [this] { steps << "calibrate_delay"; };
     hw.createRegistry = [this] { steps << "registry"; };
     hw.setProbeVerbose = [this](bool on) { steps << (on ? "verbose on" : "verbose off"); };
     hw.find_board = [this] {

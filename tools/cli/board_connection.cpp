@@ -10,7 +10,11 @@
 #include "registry/serial_device_registry.h"
 #include "terminal_output.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <QSerialPortInfo>
 
 namespace rq517::cli {
@@ -90,16 +94,22 @@ std::optional<BoardChoice> boardChoice(const QCommandLineParser& parser, QString
     return c;
 }
 
-std::vector<SerialPortDescription> listSerialPorts()
+std::vector<SerialPortDescription> listSerialPorts(const SerialPortWalk& walk)
 {
+    const QList<QSerialPortInfo> infos = walk ? walk() : QSerialPortInfo::availablePorts();
     ComPortNumbers numbers;
     SerialDeviceRegistry registry(numbers);
+    registry.setDeviceWalk([&infos] {
+        QStringList paths;
+        for (const QSerialPortInfo& info : infos)
+            paths << info.systemLocation();
+        return paths;
+    });
     clsRegistryAccess access(registry);
     QtSerialOps sio(numbers);
     SystemClock clock;
     NullBoardStatus status;
     UsbLink link(sio, clock, access, status);
-    const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
 
     std::vector<SerialPortDescription> ports;
     for (const SerialPortEntry& e : link.serialPortList()) {
@@ -155,20 +165,49 @@ ProbeResult probeSerialPort(const QString& device)
 
 namespace {
 
-BoardHardware connectionHardware(RegistryLayer& registry, PortIO& io)
+// What a path given to --lpt is when the system has no parallel port there, and what to
+// name instead.
+QString notAParallelPort(const QString& path)
 {
-    BoardHardware hw;
+    const QString instead =
+        QStringLiteral(": name a parallel port such as /dev/parport0, or its base (378).");
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        PortAccess missing;
+        missing.fault = PortFault::NoDevice;
+        missing.device = path;
+        return portFaultText(missing);
+    }
+    if (!S_ISCHR(st.st_mode))
+        return path + QStringLiteral(" is not a device") + instead;
+    // The system's own name for the device says what kind it is.
+    const QString sysfs = QStringLiteral("/sys/dev/char/%1:%2").arg(major(st.st_rdev)).arg(minor(st.st_rdev));
+    const QString target = QFileInfo(sysfs).symLinkTarget();
+    QString kind = QStringLiteral("character device %1:%2").arg(major(st.st_rdev)).arg(minor(st.st_rdev));
+    if (target.contains(QStringLiteral("/tty/")))
+        kind = QStringLiteral("a serial port or terminal");
+    else if (target.contains(QStringLiteral("/mem/")))
+        kind = QStringLiteral("a memory device");
+    else if (target.contains(QStringLiteral("/ppdev/")) || target.contains(QStringLiteral("/parport")))
+        return path + QStringLiteral(" is a parallel port the system lists no base for") + instead;
+    return path + QStringLiteral(" is not a parallel port (") + kind + QStringLiteral(")") + instead;
+}
+
+BoardHardware connectionHardware(BoardHardware hw, RegistryLayer& registry, PortIO& io)
+{
     hw.registry = &registry;
-    hw.portIO = &io;
+    if (!hw.portIO)
+        hw.portIO = &io;
     return hw;
 }
 
 } // namespace
 
-BoardConnection::BoardConnection(const BoardChoice& choice, MessageService& messages)
+BoardConnection::BoardConnection(const BoardChoice& choice, MessageService& messages,
+                                 BoardHardware hardware)
     : m_choice(choice), m_messages(messages), m_status(messages),
       m_parts(choice.kind == BoardChoice::Kind::PrinterPort ? PortType::LPT : PortType::USB,
-              m_status, connectionHardware(m_registry, m_io))
+              m_status, connectionHardware(hardware, m_registry, m_io))
 {
 }
 
@@ -176,30 +215,24 @@ bool BoardConnection::connect()
 {
     if (m_choice.kind == BoardChoice::Kind::PrinterPort) {
         LptLink& lpt = m_parts.lpt();
-        lpt.calibrate_delay();
         quint16 base = m_choice.lptBase;
-        PortAccess cause;
         if (!m_choice.device.isEmpty()) {
             // A device path stands for the port the system has at its base.
             const auto known = m_io.baseOfDevice(m_choice.device);
-            if (known) {
-                base = *known;
-            } else {
-                cause.fault = PortFault::NoDevice;
-                cause.device = m_choice.device;
+            if (!known) {
+                m_messages.message(QStringLiteral("The Board is not responding!"),
+                                   MsgIcon::Warning);
+                m_messages.message(notAParallelPort(m_choice.device), MsgIcon::Warning);
+                return false;
             }
+            base = *known;
         }
-        if (cause.ok()) {
-            lpt.LptDataPort = base;
-            lpt.LptStatusPort = quint16(base + 1);
-            if (lpt.lpt_probe(base))
-                return true;
-            cause = lpt.lastPortAccess();
-        }
-        m_messages.message(QStringLiteral("The Board is not responding!"), MsgIcon::Warning);
-        if (!cause.ok())
-            m_messages.message(portFaultText(cause), MsgIcon::Warning);
-        return false;
+        // The named port is the one every command of this run uses, the write's own
+        // board check included.
+        lpt.setNamedPort(base);
+        const TransferOutcome found = lpt.lpt_find_port();
+        showOutcome(m_messages, found);
+        return found.ok;
     }
 
     QString device = m_choice.device;
@@ -212,6 +245,7 @@ bool BoardConnection::connect()
     }
     if (!device.isEmpty())
         listOnly(m_registry, device, m_parts.numbers());
+    m_device = device;
     UsbLink& usb = m_parts.usb();
     usb.ProbeVerbose = true;
     const bool found = usb.find_usb_board();
@@ -232,22 +266,44 @@ bool BoardConnection::connect()
     return found;
 }
 
+void BoardConnection::addLinkCause(TransferOutcome& outcome)
+{
+    if (outcome.ok || m_choice.kind == BoardChoice::Kind::PrinterPort)
+        return;
+    OpenFailure fault = m_parts.usb().lastLinkFault();
+    if (fault.problem == OpenProblem::None)
+        return;
+    if (fault.device.isEmpty()) {
+        outcome.say(m_device + QStringLiteral(": the port failed during the transfer (the "
+                                              "device was unplugged or hung up)"),
+                    MsgIcon::Warning);
+        return;
+    }
+    outcome.say(openFailureText(fault), MsgIcon::Warning);
+}
+
 TransferOutcome BoardConnection::read(PagerState& state, ProgressSink& progress)
 {
     m_parts.operation().OperationKind = 0;
-    return programmer().read_image(state, progress);
+    TransferOutcome outcome = programmer().read_image(state, progress);
+    addLinkCause(outcome);
+    return outcome;
 }
 
 TransferOutcome BoardConnection::writeThenVerify(const PagerImage& image, ProgressSink& progress)
 {
     m_parts.operation().OperationKind = 1;
-    return programmer().writeThenVerify(image, progress);
+    TransferOutcome outcome = programmer().writeThenVerify(image, progress);
+    addLinkCause(outcome);
+    return outcome;
 }
 
 TransferOutcome BoardConnection::verify(const PagerImage& image, ProgressSink& progress)
 {
     m_parts.operation().OperationKind = 2;
-    return programmer().verify_image(image, progress);
+    TransferOutcome outcome = programmer().verify_image(image, progress);
+    addLinkCause(outcome);
+    return outcome;
 }
 
 } // namespace rq517::cli

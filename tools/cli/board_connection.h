@@ -9,7 +9,9 @@
 #include "registry/memory_registry.h"
 
 #include <QCommandLineParser>
+#include <QSerialPortInfo>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -38,8 +40,11 @@ struct SerialPortDescription {
     QString serialNumber;
 };
 
-// The serial ports as the program lists and numbers them at this moment.
-std::vector<SerialPortDescription> listSerialPorts();
+// The serial ports as the program lists and numbers them at this moment. The system's
+// devices are walked once (walk; the system's own by default) for both the listing and
+// the descriptions: each walk opens thousands of files.
+using SerialPortWalk = std::function<QList<QSerialPortInfo>()>;
+std::vector<SerialPortDescription> listSerialPorts(const SerialPortWalk& walk = {});
 
 // Whether a board answers the probe on device; when it cannot even be opened, why.
 struct ProbeResult {
@@ -53,7 +58,9 @@ ProbeResult probeSerialPort(const QString& device);
 // return their outcomes; the caller shows them.
 class BoardConnection {
 public:
-    BoardConnection(const BoardChoice& choice, MessageService& messages);
+    // hardware: the clock and printer port to use instead of the system's (tests).
+    BoardConnection(const BoardChoice& choice, MessageService& messages,
+                    BoardHardware hardware = {});
     BoardConnection(const BoardConnection&) = delete;
     BoardConnection& operator=(const BoardConnection&) = delete;
 
@@ -69,11 +76,15 @@ public:
     TransferOutcome writeThenVerify(const PagerImage& image, ProgressSink& progress);
     // ok when the pager holds image.
     TransferOutcome verify(const PagerImage& image, ProgressSink& progress);
+    // A transfer that lost the USB link gets one more line with the cause: the port could
+    // not be opened again after the probe, or failed during the transfer.
+    void addLinkCause(TransferOutcome& outcome);
     // After each command on the printer port both bus lines are released.
     void finishCommand() { programmer().releaseLinesIfLpt(); }
 
 private:
     BoardChoice m_choice;
+    QString m_device; // the serial device the board answered on
     MessageService& m_messages;
     WarningBoardStatus m_status;
     MemoryRegistry m_registry;

@@ -18,8 +18,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
+#include <cerrno>
+#include <memory>
 #include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
 #include <iostream>
 #include <string>
 #include <unistd.h>
@@ -165,6 +170,27 @@ int transferOfFile(const QStringList& args, bool write)
     return outcome.mismatch ? ExitDiffer : ExitTrouble;
 }
 
+// Why no file can be made at path, looking at its folder only; empty when one can. Asked
+// before a read, so that no pager is read for a file that cannot be saved.
+QString folderRefusal(const QString& path)
+{
+    QByteArray folder = nativeName(path);
+    const qsizetype slash = folder.lastIndexOf('/');
+    folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : folder.left(slash);
+    const QString shown = shownName(argumentFromBytes(folder));
+    struct stat st {};
+    if (::stat(folder.constData(), &st) != 0) {
+        const int error = errno;
+        return error == ENOENT ? "folder " + shown + " does not exist"
+                               : "folder " + shown + ": " + QString::fromLocal8Bit(strerror(error));
+    }
+    if (!S_ISDIR(st.st_mode))
+        return shown + " is not a folder";
+    if (::access(folder.constData(), W_OK | X_OK) != 0)
+        return "no permission to create files in folder " + shown;
+    return {};
+}
+
 bool waitForEnter(int pager, int count)
 {
     std::fprintf(stderr,
@@ -233,7 +259,22 @@ int runPorts(const QStringList& args)
         QString t = s.simplified();
         return t.isEmpty() ? QStringLiteral("-") : t;
     };
-    for (const SerialPortDescription& d : listSerialPorts()) {
+    const std::vector<SerialPortDescription> ports = listSerialPorts();
+    // Every port is probed at once, each on its own thread with its own port and clock:
+    // a silent port costs the whole probe time, and one after another they would add up.
+    std::vector<ProbeResult> probes(ports.size());
+    if (p.isSet("probe")) {
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (size_t i = 0; i < ports.size(); ++i) {
+            threads.emplace_back(QThread::create(
+                [&probes, &ports, i] { probes[i] = probeSerialPort(ports[i].device); }));
+            threads.back()->start();
+        }
+        for (auto& thread : threads)
+            thread->wait();
+    }
+    for (size_t i = 0; i < ports.size(); ++i) {
+        const SerialPortDescription& d = ports[i];
         QStringList fields{QStringLiteral("COM%1").arg(d.com),
                            d.device,
                            field(d.byId),
@@ -241,7 +282,7 @@ int runPorts(const QStringList& args)
                            field(d.serialNumber),
                            field(d.description)};
         if (p.isSet("probe")) {
-            const ProbeResult r = probeSerialPort(d.device);
+            const ProbeResult& r = probes[i];
             if (r.board)
                 fields << QStringLiteral("board");
             else if (r.failure.problem != OpenProblem::None)
@@ -279,6 +320,10 @@ int runRead(const QStringList& args)
         note(lookup.isEmpty()
                  ? shownName(path) + " exists; add --force to replace it"
                  : shownName(path) + ": cannot tell whether it exists (" + lookup + ")");
+        return ExitFailed;
+    }
+    if (const QString why = folderRefusal(path); !why.isEmpty()) {
+        note(shownName(path) + ": cannot be saved (" + why + "); the pager was not read");
         return ExitFailed;
     }
     TransferSetup t;
@@ -457,6 +502,7 @@ int runSeries(const QStringList& args)
             const PagerActivityScope activity(PagerActivity::SeriesWriting);
             written = seriesWrite(board.programmer(), state, settings, t.messages, t.progress);
         }
+        board.addLinkCause(written);
         t.progress.finishLine();
         showOutcome(t.messages, written);
         // The pager, its saved capcodes and its line in the log go together: an interruption
