@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the capcode ledger adds to each pager of a series: one reservation before the write
 // and one record after it, each a durable transaction. Measured on an SQLite file and on a
 // PostgreSQL server of the bench's own (fsync on), beside the 935 ms of a write and verify.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printer-port link timing: the bit delay on this machine, idle and with two processes
 // competing for the cores, and whole-image transfers against the strict 24C02 model in
 // real time, each with the CPU time it took.

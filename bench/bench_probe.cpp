@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The probe on lines that misbehave, through QSerialPort: a line that hangs up as soon as
 // the probe is sent (the far end of a pseudo-terminal closes), and the virtual board
 // sending noise before its reply at the real 9,600 bit/s pace and in one burst. Prints

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long a user waits: the window program from its start to the first frame it shows
 // (with a board, without a port, with one silent port) beside a bare Qt window built of
 // as many widgets of the same classes; and rq517-cli's whole run beside the wire floor of

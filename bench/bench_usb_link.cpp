@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-image read, and write followed by verify, against the virtual board at the real
 // 9,600 bit/s pace through QSerialPort. Prints each wall time against the protocol floor
 // (bytes on the wire at 10 bits a byte, plus the fixed 300 ms pauses of the reads) and

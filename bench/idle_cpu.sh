@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Idle cost of the window program's presence tick: the share of one core the window uses
 # over a window of SECONDS with 1 and with 8 virtual boards added to the machine's own
 # serial ports, and the openat calls of one tick (strace, averaged over the ticks of a

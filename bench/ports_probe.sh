@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times `rq517-cli ports --probe` over four silent virtual boards and one that answers,
 # listed through RQ517_EXTRA_PORTS. Prints the elapsed seconds; one probe time is 0.5 s.
 # usage: bench/ports_probe.sh [BUILD_DIR]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text rules of every entry field, fed key by key as the window does: a refused text
 // leaves every byte of the image as it was, an accepted one changes only its own field's
 // bytes, and an accepted frequency reads back as the frequency typed.

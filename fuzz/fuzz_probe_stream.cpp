@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Board discovery reading a probe reply out of the serial stream. Two kinds of input:
 // line noise followed by a right reply (the board must be found), and arbitrary bytes as
 // the whole answer (the board may be found only when a right reply is among them).

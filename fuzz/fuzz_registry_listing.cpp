@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The registry value listing over a random in-memory registry: the listing returns the
 // values that fit its buffers and match the type asked for, in order, with their names
 // trimmed and their data decoded by type; a key that cannot be opened leaves the lists

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every reply check of the board frames against the frame layout written out here a
 // second time, on arbitrary bytes; and replies the board model builds are accepted whole
 // and refused after any one byte from the unit on is changed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Table-file loading from a real file: a file shorter than the image, or with a range byte
 // above 4, is refused with its reason and changes nothing; any other loads whole (every image
 // cell from the file, bytes after the table ignored). A name that is not a regular file is

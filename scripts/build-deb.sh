@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian packages from one cpack run, in build-deb/:
 #   rq517-cli_VERSION-1_ARCH.deb   the command line and the virtual board (Qt Core and
 #                                  SerialPort only)

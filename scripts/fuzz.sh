@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets (clang, libFuzzer) and runs each for SECONDS, starting from its
 # seed corpus in fuzz/corpus/<target>; prints executions and findings per target.
 # New inputs go to the build folder, findings to build-fuzz/findings/<target>/. Exits 1

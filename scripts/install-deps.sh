@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian 12 packages the project needs; does nothing when they are there.
 #   scripts/install-deps.sh           everything: the build, the tests (also under the
 #                                     sanitizers and the fuzzer), the package checks, CI

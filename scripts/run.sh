@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs, builds and starts the window program (USB build; pass "lpt" for the
 # printer-port build). Extra arguments go to the program.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the whole tree a second time with AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer in its own folder and runs every test there. Any report
 # ends the test that made it with a non-zero status, so ctest fails.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "lpt_section.h"
 
 #include "common/clock.h"

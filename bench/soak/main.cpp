@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fault soak: whole transfers with faults at random points, checked after each one.
 //   rq517-soak [--seed N] [--transfers N] [--section NAME] [--verbose]
 // Prints the figures of each section; exits 1 on any violation.

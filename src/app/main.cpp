@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window program. RQ517_PORT_TYPE picks the programmer board's link for this build.
 
 #include "common/port_type.h"

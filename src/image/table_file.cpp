@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "image/table_file.h"
 
 #include "image/band_defaults.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "link_lpt/eeprom_24c02.h"
 
 namespace rq517 {

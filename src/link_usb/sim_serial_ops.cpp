@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "link_usb/sim_serial_ops.h"
 
 namespace rq517 {

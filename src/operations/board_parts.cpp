@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "operations/board_parts.h"
 
 #include "link_lpt/ppdev_port_io.h"

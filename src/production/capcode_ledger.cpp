@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "production/capcode_ledger.h"
 
 #include "production/sql_ledger.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared ledger: a PostgreSQL database that several stations use at once.
 #include "production/sql_ledger.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The embedded ledger: one SQLite file that several programs on one PC share.
 #include "production/sql_ledger.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "registry/com_port_numbers.h"
 
 namespace rq517 {

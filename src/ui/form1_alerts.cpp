@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The alert-row interlocks over the window's check boxes and combos: every bound check box
 // click goes through chkCtlClicked, which also writes the box's own bit.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The controls of the settings: one per setting of the settings table, made and bound by
 // one loop, placed by the layout table, captioned and listed from the settings table.
 // Check boxes run the click handling; lists and committed fields go through the window's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The capcode fields txtAddr(0) to txtAddr(3); their enable boxes are bound check boxes.
 
 #include "editor/capcode.h"

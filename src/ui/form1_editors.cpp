@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The events of the text fields whose every released key stores the whole text (the
 // capcodes, the password, the phrase-call code, the phrases, the music times), battery
 // saving, and the readers that show those fields from the image. A committed text goes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frequency field txtFreq and the PLL and channel lines.
 
 #include "editor/frequency.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tabs, Modify and Write modes, and the keys the window sees before its controls.
 
 #include "ui/form1.h"

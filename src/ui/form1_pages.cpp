@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three pages, their frames and the tab strip, built from data.
 
 #include "ui/controls.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One time for the waits (milliseconds) and the printer-port bits (nanoseconds).
 #include "common/clock.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/alert_rows.h"
 #include "editor/music.h"
 #include "image/band_defaults.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/baud_rate.h"
 #include "editor/password.h"
 #include "editor/phrase_call.h"

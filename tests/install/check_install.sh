@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs a build into a fresh prefix and checks it as a user would meet it: the list of
 # installed files, every program's --version and --help without a display, the desktop
 # entries, the AppStream metainfo, the table files' MIME type and the manual pages.

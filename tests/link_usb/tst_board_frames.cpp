@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "link_usb/board_frames.h"
 #include "link_usb/board_model.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link through QSerialPort against the virtual board on a pseudo-terminal.
 #include "link_fixture.h"
 #include "link_usb/qt_serial_ops.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the system tells about a serial device: its stable name and why it would not open.
 #include "link_usb/port_diagnosis.h"
 #include "link_usb/port_names.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Both links wired by BoardParts on simulated boards: what a verify that found the pager
 // different gives for listing the differences.
 #include "link_lpt/sim_eeprom.h"

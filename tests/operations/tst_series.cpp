@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/capcode.h"
 #include "editor/frequency.h"
 #include "link_lpt/eeprom_24c02.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The capcode ledger on real engines: an SQLite file and a PostgreSQL server of the test's
 // own, with allocators in separate processes.
 #include "pg_server.h"

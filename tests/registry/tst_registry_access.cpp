@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "registry/com_port_numbers.h"
 #include "registry/memory_registry.h"
 #include "registry/registry_access.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // show, new and set through the built rq517-cli.
 #include "cli_process.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ctrl+C and SIGTERM in the middle of a transfer of the built rq517-cli against
 // rq517-boardsim: the status, the line about the pager, and the port and its lock let go.
 #include "cli_process.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Production series through the capcode ledger, with the built rq517-cli against virtual
 // boards that record every write they take.
 #include "cli_process.h"

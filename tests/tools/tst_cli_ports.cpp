@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line's listing of the serial ports.
 #include "board_connection.h"
 

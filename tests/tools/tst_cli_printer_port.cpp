@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line's printer-port board against strict 24C02 boards on simulated ports.
 #include "board_connection.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // series --log: the production record of a series, against rq517-boardsim.
 #include "cli_process.h"
 #include "production/pg_server.h"

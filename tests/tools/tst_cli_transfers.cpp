@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // read, write, verify, ports and series of the built rq517-cli against rq517-boardsim.
 #include "cli_process.h"
 #include "production/pg_server.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File names on the command line: every byte kept, shown safely.
 #include "native_names.h"
 

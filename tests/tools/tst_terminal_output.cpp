@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress bar and the message printer of the command line.
 #include "terminal_output.h"
 

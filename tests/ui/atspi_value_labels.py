@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The PLL and channel values of the main window as a screen reader reads them.
 
 Starts a private D-Bus session bus and the accessibility (AT-SPI) bus on it, the virtual

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's commands on simulated boards: Read, Write and Verify through the progress
 // window, the production series and its calculator, and the table files.
 

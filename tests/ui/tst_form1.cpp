@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: start-up, range list, reload, bound controls, modes, tabs, menus, status
 // line and what a screen reader is told.
 

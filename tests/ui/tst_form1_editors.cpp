@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The phrase fields, alert rows, music types and times, timers, password, phrase-call code
 // and baud rate of the main window, driven with real focus changes, keys and clicks.
 

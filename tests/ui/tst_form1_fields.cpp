@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frequency field and the capcode fields of the main window, driven with real focus
 // changes and key strokes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window program does as an installed program: its command line (--help,
 // --version, a table file to open) and, when its own folder takes no files, default.tbl in
 // the user's data folder and file dialogs that start beside the user's files.

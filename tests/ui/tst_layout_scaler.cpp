@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Proportional resizing: the scaling rule, real widgets, and the main window.
 
 #include "ui/layout_scaler.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printer-port window program shares its port with other programs: it holds the port
 // only while a command runs, and a port another program holds is reported, not waited on.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window program as it starts for real, against the virtual board on a
 // pseudo-terminal: the board found at start-up, then Read, Write and its Verify.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's series station through the capcode ledger, on simulated boards.
 #include "program_fixture.h"
 

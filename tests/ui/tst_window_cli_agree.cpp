@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window and the command line are two views of one settings model: the same edits,
 // made in the window with real key strokes, focus changes, list choices and clicks and
 // with `rq517-cli set` one assignment at a time, leave the same table file, byte for byte.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window and the series station as people use them: real focus changes, keys, the
 // clipboard and, for the Open dialog, the program's real dialogs answered by a driver.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A USB programmer board on a pseudo-terminal, for trying the program without the
 // hardware and for the end-to-end tests and benchmarks.
 #include "options.h"

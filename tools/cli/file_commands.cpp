@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // show, new, set: table files edited with the window's own rules.
 #include "commands.h"
 #include "native_names.h"

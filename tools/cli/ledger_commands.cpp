@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ledger: what the capcode ledger holds, its export, releasing a reservation, its check.
 #include "commands.h"
 #include "native_names.h"

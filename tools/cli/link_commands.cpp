@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ports, read, write, verify, series: the window's transfers on a board named by options.
 #include "board_connection.h"
 #include "commands.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // rq517-cli: table files and pager transfers from the command line, through the same core
 // as the window.
 #include "commands.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "registry/win32/win32_registry.h"
 
 #include <QMap>
