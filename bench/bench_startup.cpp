@@ -165,11 +165,7 @@ int childCensus(int argc, char** argv)
     QStringList out;
     for (auto it = counts.begin(); it != counts.end(); ++it)
         out << it.key() + "=" + QString::number(it.value());
-    // The startup's LPT delay calibration on its own, in the build that runs it.
-    QElapsedTimer t;
-    t.start();
-    program.lpt().calibrate_delay();
-    std::printf("%s\nCALIBRATE %.1f\n", qPrintable(out.join(',')), double(t.nsecsElapsed()) / 1e6);
+    std::printf("%s\n", qPrintable(out.join(',')));
     return 0;
 }
 
@@ -319,7 +315,6 @@ int main(int argc, char** argv)
     int widgets = 0;
     for (const QString& e : classes.split(',', Qt::SkipEmptyParts))
         widgets += e.section('=', 1).toInt();
-    const double calibrateMs = censusLines.value(1).mid(10).toDouble();
 
     Board board(sim, {});
     Board silent(sim, {"--fault", "silent"});
@@ -358,9 +353,8 @@ int main(int argc, char** argv)
     printRow("with a board", withBoard, "first: " + withBoard.firstWindow);
     printRow("without a port", noPort, "first: " + noPort.firstWindow);
     printRow("with one silent port", silentPort, "first: " + silentPort.firstWindow);
-    std::printf("  probe on the wire %.1f ms (+%.0f ms board latency); start-up delay calibration "
-                "%.1f ms (measured alone)\n",
-                probeWireMs(), BoardLatencyMs, calibrateMs);
+    std::printf("  probe on the wire %.1f ms (+%.0f ms board latency)\n", probeWireMs(),
+                BoardLatencyMs);
     const double goal = bare.median() + probeMs;
     std::printf("  with a board / (bare + probe) = %.1f / %.1f = %.2f x (goal 1.15 x)\n",
                 withBoard.median(), goal, withBoard.median() / goal);

@@ -366,29 +366,25 @@ std::optional<Reservation> SqlLedger::reserve(const ReserveRequest& request, QSt
 
 bool SqlLedger::markWritten(qint64 id, const QString& imageHash, QString* error)
 {
-    return inTransaction(false, [&](QSqlQuery& q, QString* e) {
-        if (!exec(q,
-                  "UPDATE ledger_pagers SET state = 'written', image_hash = ?, finished_at = ?, "
-                  "result = 'written' WHERE id = ? AND state = 'reserved'",
-                  {text(imageHash), nowText(), id}, e))
-            return false;
-        if (q.numRowsAffected() != 1) {
-            *e = QString("ledger %1: reservation %2 is no longer open (released?)")
-                     .arg(m_location)
-                     .arg(id);
-            return false;
-        }
-        return true;
-    }, error);
+    return closeReservation("UPDATE ledger_pagers SET state = 'written', image_hash = ?, "
+                            "finished_at = ?, result = 'written' WHERE id = ? AND state = "
+                            "'reserved'",
+                            {text(imageHash), nowText(), id}, id, error);
 }
 
 bool SqlLedger::markFailed(qint64 id, const QString& result, QString* error)
 {
+    return closeReservation("UPDATE ledger_pagers SET state = 'failed', finished_at = ?, "
+                            "result = ? WHERE id = ? AND state = 'reserved'",
+                            {nowText(), text(result), id}, id, error);
+}
+
+// Only an open reservation is closed: one released meanwhile must not turn into a record.
+bool SqlLedger::closeReservation(const QString& sql, const QVariantList& values, qint64 id,
+                                 QString* error)
+{
     return inTransaction(false, [&](QSqlQuery& q, QString* e) {
-        if (!exec(q,
-                  "UPDATE ledger_pagers SET state = 'failed', finished_at = ?, result = ? "
-                  "WHERE id = ? AND state = 'reserved'",
-                  {nowText(), text(result), id}, e))
+        if (!exec(q, sql, values, e))
             return false;
         if (q.numRowsAffected() != 1) {
             *e = QString("ledger %1: reservation %2 is no longer open (released?)")

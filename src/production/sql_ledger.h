@@ -58,6 +58,8 @@ protected:
     bool inTransaction(bool allocation, const std::function<bool(QSqlQuery&, QString*)>& body,
                        QString* error);
     bool exec(QSqlQuery& q, const QString& sql, const QVariantList& values, QString* error);
+    bool closeReservation(const QString& sql, const QVariantList& values, qint64 id,
+                          QString* error);
 
 private:
     std::optional<Reservation> findFree(QSqlQuery& q, const ReserveRequest& request,
