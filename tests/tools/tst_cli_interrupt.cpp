@@ -137,8 +137,8 @@ void TestCliInterrupt::interruptedTransfer_data()
         << "write" << SIGTERM << "Writing Now" << mayBeCut + ": write it again before using it";
     QTest::newRow("Ctrl+C during a series")
         << "series" << SIGINT << "Writing Now"
-        << mayBeCut + ": the table file still holds its capcodes, so the series goes on with "
-                      "this pager";
+        << mayBeCut + ": its capcodes stay reserved in the ledger, and the next series goes on "
+                      "after them";
 }
 
 void TestCliInterrupt::interruptedTransfer()
@@ -149,6 +149,10 @@ void TestCliInterrupt::interruptedTransfer()
     QFETCH(QString, message);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
+    // A series keeps its capcode ledger in a folder of the test's own, not the user's.
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
     const QString file = dir.filePath("p.tbl");
     QCOMPARE(runCli({"new", file}).exitCode, 0);
     QCOMPARE(runCli({"set", file, "capcode1=1000"}).exitCode, 0);
@@ -180,8 +184,12 @@ void TestCliInterrupt::interruptedTransfer()
     QVERIFY2(again.open(QIODevice::ReadWrite), qPrintable(again.errorString()));
     again.close();
     // Nothing saved half, no temporary file left; a series has not advanced its capcodes.
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{"p.tbl"});
+    // A series keeps its table's lock file: the lock is on it, since saves replace the table.
+    const QStringList expected = args.first() == "series" ? QStringList{"p.tbl", "p.tbl.lock"}
+                                                           : QStringList{"p.tbl"};
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                        QDir::Name),
+             expected);
     QCOMPARE(showJson(file).value("capcode1"), QJsonValue(1000));
 }
 

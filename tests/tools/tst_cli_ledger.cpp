@@ -479,7 +479,7 @@ void TestCliLedger::serverGoneStopsBeforeTheNextPager()
     QVERIFY(p.waitForStarted(10000));
     p.write("\n");
     QByteArray err;
-    QTRY_VERIFY_WITH_TIMEOUT((err += p.readAllStandardError()).contains("Pager 1 of 3 written."),
+    QTRY_VERIFY_WITH_TIMEOUT((err += p.readAllStandardError()).contains("rq517-cli: pager 1 of 3 written."),
                              20000);
     server.stop();
     p.write("\n");

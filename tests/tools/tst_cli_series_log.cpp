@@ -228,10 +228,15 @@ void TestCliSeriesLog::unwritableLogIsNotLeftBehind()
     }
     BoardSim board;
     QVERIFY(board.started());
+    // The ledger lives on a server, out of reach of this process's file-size limit.
+    PgServer server;
+    QString serverError;
+    QVERIFY2(server.start(&serverError), qPrintable(serverError));
     // Not even the header fits under the file-size limit.
     const CliRun r = runCliBytes(
         {"series", "--port", board.port().toUtf8(), QFile::encodeName(file), "--count", "2",
-         "--first", "--no-wait", "--log", QFile::encodeName(log)},
+         "--first", "--no-wait", "--log", QFile::encodeName(log), "--ledger",
+         server.url().toUtf8()},
         [] {
             const rlimit limit{10, 10};
             if (::signal(SIGXFSZ, SIG_DFL) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &limit) != 0)

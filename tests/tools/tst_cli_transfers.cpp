@@ -409,7 +409,8 @@ void TestCliTransfers::portLostSaysWhy()
         command == "read" ? QStringList{"read", "--port", board.port(), "-o", file, "--force"}
                           : QStringList{command, "--port", board.port(), file};
     const CliRun r = runCli(args);
-    QCOMPARE(r.exitCode, 1);
+    // A verify that compared nothing is trouble, not a difference.
+    QCOMPARE(r.exitCode, command == "verify" ? 2 : 1);
     const QStringList lines = QString::fromUtf8(r.err).split('\n', Qt::SkipEmptyParts);
     // A verify then says that nothing was compared.
     QVERIFY2(lines.size() == (command == "verify" ? 3 : 2), r.err.constData());
@@ -576,7 +577,7 @@ void TestCliTransfers::printerPortPathSaysWhatItIs()
         line = line.arg(file);
     }
     const CliRun r = runCli({"verify", "--lpt", path, file});
-    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.exitCode, 2); // no board: trouble, as verify answers
     QCOMPARE(QString::fromUtf8(r.err), "The Board is not responding!\n" + line + "\n");
 }
 

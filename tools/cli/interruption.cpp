@@ -49,9 +49,11 @@ const char* interruptedText(int activity)
         return "rq517-cli: interrupted during the write; the pager may hold part of the new "
                "image: write it again before using it\n";
     case PagerActivity::SeriesWriting:
+        // The ledger keeps the capcodes of a cut pager reserved: the next series never
+        // hands them to another pager.
         return "rq517-cli: interrupted during the write; the pager may hold part of the new "
-               "image: the table file still holds its capcodes, so the series goes on with this "
-               "pager\n";
+               "image: its capcodes stay reserved in the ledger, and the next series goes on "
+               "after them\n";
     }
     return "rq517-cli: interrupted\n";
 }
