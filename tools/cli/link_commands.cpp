@@ -221,7 +221,7 @@ QString boardName(const BoardChoice& choice)
 }
 
 // The table file as the ledger names it, the same for every name that leads to it.
-QString tableName(const QString& path)
+QString ledgerTableName(const QString& path)
 {
     const QFileInfo info(QFile::decodeName(nativeName(path)));
     const QString canonical = info.canonicalFilePath();
@@ -445,7 +445,7 @@ int runSeries(const QStringList& args)
     RunConfig config;
     config.series = settings;
     config.network = p.value("network");
-    config.tableFile = tableName(path);
+    config.tableFile = ledgerTableName(path);
     config.board = boardName(*choice);
     ProductionRun run(*ledger, config);
     QStringList notes;
