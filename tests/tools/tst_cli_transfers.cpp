@@ -412,7 +412,8 @@ void TestCliTransfers::portLostSaysWhy()
         command == "read" ? QStringList{"read", "--port", board.port(), "-o", file, "--force"}
                           : QStringList{command, "--port", board.port(), file};
     const CliRun r = runCli(args);
-    QCOMPARE(r.exitCode, 1);
+    // verify's trouble status: nothing was compared.
+    QCOMPARE(r.exitCode, command == "verify" ? 2 : 1);
     const QStringList lines = QString::fromUtf8(r.err).split('\n', Qt::SkipEmptyParts);
     // A verify then says that nothing was compared.
     QVERIFY2(lines.size() == (command == "verify" ? 3 : 2), r.err.constData());
@@ -565,6 +566,9 @@ void TestCliTransfers::printerPortPathSaysWhatItIs_data()
     QTest::newRow("terminal") << "/dev/tty"
                               << "/dev/tty is not a parallel port (a serial port or terminal)" +
                                      instead;
+    QTest::newRow("serial port") << "/dev/ttyS0"
+                                 << "/dev/ttyS0 is not a parallel port (a serial port or terminal)" +
+                                        instead;
     QTest::newRow("plain file") << QString() << "%1 is not a device" + instead;
 }
 
@@ -574,12 +578,15 @@ void TestCliTransfers::printerPortPathSaysWhatItIs()
     QFETCH(QString, path);
     QFETCH(QString, line);
     const QString file = makeFile("a.tbl");
+    if (!path.isEmpty() && !QFileInfo::exists(path))
+        QSKIP("this machine has no such device");
     if (path.isEmpty()) {
         path = file;
         line = line.arg(file);
     }
     const CliRun r = runCli({"verify", "--lpt", path, file});
-    QCOMPARE(r.exitCode, 1);
+    // verify's trouble status: nothing was compared.
+    QCOMPARE(r.exitCode, 2);
     QCOMPARE(QString::fromUtf8(r.err), "The Board is not responding!\n" + line + "\n");
 }
 
