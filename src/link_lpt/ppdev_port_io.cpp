@@ -12,9 +12,12 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/major.h>
 #include <linux/parport.h>
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace rq517 {
@@ -128,10 +131,23 @@ std::optional<quint16> PpdevPortIO::baseOfDevice(const QString& path) const
         return real.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : real;
     };
     const QString wanted = resolved(path);
-    for (const ProcPort& port : procPorts())
+    // A parallel-port node made elsewhere is the port its device numbers name.
+    struct stat st {};
+    const bool parportNode = ::stat(QFile::encodeName(path).constData(), &st) == 0 &&
+                             S_ISCHR(st.st_mode) && major(st.st_rdev) == PP_MAJOR;
+    for (const ProcPort& port : procPorts()) {
         if (resolved(QDir(m_devRoot).filePath(port.name)) == wanted)
             return port.base;
+        if (parportNode && int(minor(st.st_rdev)) == port.number)
+            return port.base;
+    }
     return std::nullopt;
+}
+
+void PpdevPortIO::setNamedDevice(quint16 base, const QString& path)
+{
+    m_namedBase = base;
+    m_namedDevice = path;
 }
 
 QList<quint16> PpdevPortIO::otherBases()
@@ -150,7 +166,8 @@ PortAccess PpdevPortIO::claim(quint16 base)
     release();
 
     PortAccess access;
-    const QString device = deviceFor(base);
+    const QString device =
+        !m_namedDevice.isEmpty() && base == m_namedBase ? m_namedDevice : deviceFor(base);
     if (device.isEmpty()) {
         access.fault = PortFault::NoDevice;
         access.device = QStringLiteral("for base ") + hexBase(base);

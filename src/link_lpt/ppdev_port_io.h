@@ -34,8 +34,12 @@ public:
     int openPortCount() const { return m_fd >= 0 ? 1 : 0; }
     // The device node serving a base, empty when the system has none.
     QString deviceFor(quint16 base) const;
-    // The base of a device node (/dev/parportN, or a link to one), when the system knows it.
+    // The base of a device node (/dev/parportN, a link to one, or a parallel-port node of the
+    // same device numbers elsewhere), when the system knows it.
     std::optional<quint16> baseOfDevice(const QString& path) const;
+    // The port at base is opened through path, the node the user named, rather than through
+    // the node found for the base.
+    void setNamedDevice(quint16 base, const QString& path);
 
     // What an errno of open() and of the claim mean to the user.
     static PortFault faultOfOpenError(int error);
@@ -54,6 +58,8 @@ private:
 
     QString m_procRoot;
     QString m_devRoot;
+    quint16 m_namedBase = 0;
+    QString m_namedDevice;
     int m_fd = -1;
     quint16 m_base = 0;
     QString m_device;

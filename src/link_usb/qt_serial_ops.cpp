@@ -2,11 +2,32 @@
 #include "link_usb/qt_serial_ops.h"
 
 #include "link_usb/port_diagnosis.h"
+#include "link_usb/serial_lock.h"
 
 #include <QFileInfo>
 #include <QSerialPort>
 
 namespace rq517 {
+
+namespace {
+
+// Why the serial layer refused the port's lock: a lock that is there is another program's;
+// with none there, the lock could not be made, and a trial says why.
+OpenFailure lockFailure(const QString& path, const QString& lock)
+{
+    if (lock.isEmpty())
+        return {OpenProblem::Other, path,
+                QStringLiteral("no lock folder (/var/lock, /run/lock, /tmp) may be written")};
+    if (lookAtSerialLock(lock).owner == LockOwner::None) {
+        const QString problem = serialLockWriteProblem(lock);
+        if (!problem.isEmpty())
+            return {OpenProblem::Other, path,
+                    QStringLiteral("the lock file %1 cannot be written: %2").arg(lock, problem)};
+    }
+    return {OpenProblem::InUse, path, {}};
+}
+
+} // namespace
 
 QtSerialOps::QtSerialOps(ComPortNumbers& numbers) : m_numbers(numbers) {}
 
@@ -44,19 +65,38 @@ int QtSerialOps::sio_open(int port)
     }
 
     const QString target = QFileInfo(path).canonicalFilePath();
+    const QString device = target.isEmpty() ? path : target;
+    const QString lock = serialLockPath(device);
+    const LockOwner owner = lock.isEmpty() ? LockOwner::None : lookAtSerialLock(lock).owner;
+    if (owner == LockOwner::Alive) {
+        // The serial layer would take a lock that carries a live process's id but not its
+        // own program line for a stale one; the program holding it keeps it.
+        OpenFailure f = diagnoseOpenFailure(device);
+        f.device = path;
+        if (f.problem == OpenProblem::None)
+            f.problem = OpenProblem::InUse;
+        m_failures.insert(port, f);
+        return SioError::OpenFailed;
+    }
+    // A killed program's lock would hold the port for half a minute more; its process is gone,
+    // so the port is free now.
+    if (owner == LockOwner::Gone)
+        removeStaleSerialLock(lock);
+
     auto o = new Open;
     o->device = path;
     o->port = std::make_unique<QSerialPort>();
-    o->port->setPortName(target.isEmpty() ? path : target);
+    o->port->setPortName(device);
     if (!o->port->open(QIODevice::ReadWrite)) {
-        OpenFailure f = diagnoseOpenFailure(target.isEmpty() ? path : target);
+        OpenFailure f = diagnoseOpenFailure(device);
         f.device = path;
         if (f.problem == OpenProblem::None) {
             // The device itself lets us in: what refused was the port's lock, held by
-            // another program, or something only the serial layer can name.
+            // another program, or one that cannot be made, or something only the serial
+            // layer can name.
             const auto e = o->port->error();
             if (e == QSerialPort::PermissionError)
-                f.problem = OpenProblem::InUse;
+                f = lockFailure(path, lock);
             else if (e == QSerialPort::DeviceNotFoundError)
                 f.problem = OpenProblem::NoSuchDevice;
             else

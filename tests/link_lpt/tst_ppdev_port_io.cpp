@@ -10,6 +10,8 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace rq517;
@@ -55,6 +57,8 @@ class TestPpdevPortIO : public QObject {
 private slots:
     void noParallelPortOnThisMachine();
     void deviceForBase();
+    void namedDeviceIsOpened_data();
+    void namedDeviceIsOpened();
     void unusableDevice_data();
     void unusableDevice();
     void everyPortTriedAgain();
@@ -132,6 +136,47 @@ void TestPpdevPortIO::deviceForBase()
     // The path given, not a node of the same name somewhere else.
     QCOMPARE(io.baseOfDevice("/x/y/parport2"), std::nullopt);
     QCOMPARE(io.baseOfDevice("/dev/parport2"), std::nullopt);
+}
+
+void TestPpdevPortIO::namedDeviceIsOpened_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("link to the port's node") << "link";
+    QTest::newRow("node of the port's numbers elsewhere") << "node";
+}
+
+// A port named by a path is opened through that path, not through the node the system lists
+// for its base.
+void TestPpdevPortIO::namedDeviceIsOpened()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString proc = tmp.filePath("proc");
+    const QString dev = tmp.filePath("dev");
+    writeFile(proc + "/parport0/base-addr", "632\t0\n");
+    writeFile(proc + "/parport1/base-addr", "888\t0\n");
+    writeFile(dev + "/parport0", QByteArray());
+    writeFile(dev + "/parport1", QByteArray());
+    const QString named = tmp.filePath("elsewhere/printer");
+    QVERIFY(QDir().mkpath(tmp.filePath("elsewhere")));
+    if (kind == "link") {
+        QVERIFY(QFile::link(dev + "/parport1", named));
+    } else if (::mknod(QFile::encodeName(named).constData(), S_IFCHR | 0600, makedev(99, 1)) !=
+               0) {
+        QSKIP("making a device node needs root");
+    }
+
+    PpdevPortIO io(proc, dev);
+    QCOMPARE(io.baseOfDevice(named), std::optional<quint16>(0x378));
+    io.setNamedDevice(0x378, named);
+    // Neither node is a real port, so the claim fails; what counts is which node it tried.
+    const PortAccess access = io.claim(0x378);
+    QVERIFY(access.fault != PortFault::None);
+    QCOMPARE(access.device, named);
+    QCOMPARE(io.openPortCount(), 0);
+    // Other bases keep the system's nodes.
+    QCOMPARE(io.claim(0x278).device, dev + "/parport0");
 }
 
 void TestPpdevPortIO::unusableDevice_data()

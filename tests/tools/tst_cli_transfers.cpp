@@ -17,6 +17,7 @@
 #include <cstring>
 #include <poll.h>
 #include <pty.h>
+#include <sys/wait.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <thread>
@@ -59,6 +60,9 @@ private slots:
     void openFailureSaysWhy_data();
     void openFailureSaysWhy();
     void longPortPath();
+    void serialLockOfAnotherProcess_data();
+    void serialLockOfAnotherProcess();
+    void serialLockCannotBeWritten();
 
     void seriesOfThree();
     void seriesResumesAfterFailure();
@@ -563,6 +567,9 @@ void TestCliTransfers::printerPortPathSaysWhatItIs_data()
     QTest::newRow("terminal") << "/dev/tty"
                               << "/dev/tty is not a parallel port (a serial port or terminal)" +
                                      instead;
+    QTest::newRow("serial port") << "/dev/ttyS0"
+                                 << "/dev/ttyS0 is not a parallel port (a serial port or terminal)" +
+                                        instead;
     QTest::newRow("plain file") << QString() << "%1 is not a device" + instead;
 }
 
@@ -572,6 +579,8 @@ void TestCliTransfers::printerPortPathSaysWhatItIs()
     QFETCH(QString, path);
     QFETCH(QString, line);
     const QString file = makeFile("a.tbl");
+    if (!path.isEmpty() && !QFileInfo::exists(path))
+        QSKIP("this machine has no such device");
     if (path.isEmpty()) {
         path = file;
         line = line.arg(file);
@@ -756,6 +765,116 @@ void TestCliTransfers::longPortPath()
     const CliRun r = runCli({"read", "--port", link, "-o", out});
     QVERIFY2(r.exitCode == 0, r.err.constData());
     QCOMPARE(fileBytes(out).size(), 258);
+}
+
+namespace {
+
+// Where the serial layer keeps a pseudo-terminal's lock: its first lock folder, which on
+// this system may be written.
+QString lockFileOf(const QString& port)
+{
+    QString name = QFileInfo(port).canonicalFilePath().mid(5);
+    name.replace('/', '_');
+    return "/var/lock/LCK.." + name;
+}
+
+pid_t deadPid()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    if (child < 0 || ::waitpid(child, nullptr, 0) != child)
+        return -1;
+    return child;
+}
+
+} // namespace
+
+void TestCliTransfers::serialLockOfAnotherProcess_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("alive");
+    for (const char* format : {"text", "padded text", "text with name and host", "binary"}) {
+        QTest::newRow(qPrintable(QString("%1, process gone").arg(format))) << format << false;
+        QTest::newRow(qPrintable(QString("%1, process alive").arg(format))) << format << true;
+    }
+}
+
+// A lock file left by a killed program frees the port at once; one whose process lives keeps
+// it, whatever the lock's format.
+void TestCliTransfers::serialLockOfAnotherProcess()
+{
+    QFETCH(QString, format);
+    QFETCH(bool, alive);
+    if (!QFileInfo("/var/lock").isDir() || ::access("/var/lock", W_OK) != 0)
+        QSKIP("needs a lock folder /var/lock this test may write");
+    BoardSim board;
+    QVERIFY(board.started());
+    const QString lock = lockFileOf(board.port());
+    QVERIFY2(!QFile::exists(lock), qPrintable(lock));
+
+    // This test itself is the live owner; a child that has ended the dead one.
+    const pid_t pid = alive ? ::getpid() : deadPid();
+    QVERIFY(pid > 0);
+    QByteArray content;
+    if (format == "text")
+        content = QByteArray::number(pid) + "\n";
+    else if (format == "padded text")
+        content = QByteArray::number(pid).rightJustified(10, ' ') + "\n";
+    else if (format == "text with name and host")
+        content = QByteArray::number(pid) + "\nminiterm\n" + QSysInfo::machineHostName().toUtf8() +
+                  "\n";
+    else
+        content = QByteArray(reinterpret_cast<const char*>(&pid), 4);
+    {
+        QFile f(lock);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(content) == content.size());
+    }
+    auto cleanup = qScopeGuard([&] { QFile::remove(lock); });
+
+    const QString out = m_dir->filePath("out.tbl");
+    const CliRun r = runCli({"read", "--port", board.port(), "-o", out});
+    if (alive) {
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(("cannot open " + board.port() + ": in use by another program\n")
+                                    .toUtf8()),
+                 r.err.constData());
+        QCOMPARE(fileBytes(lock), content);
+        QVERIFY(!QFile::exists(out));
+    } else {
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QVERIFY2(!r.err.contains("in use"), r.err.constData());
+        QCOMPARE(fileBytes(out).size(), 258);
+        QVERIFY(!QFile::exists(lock));
+    }
+}
+
+// A lock that cannot be written is named with the system's reason, not taken for a lock held.
+void TestCliTransfers::serialLockCannotBeWritten()
+{
+    if (!QFileInfo("/var/lock").isDir() || ::access("/var/lock", W_OK) != 0)
+        QSKIP("needs a lock folder /var/lock this test may write");
+    BoardSim board;
+    QVERIFY(board.started());
+    const QString lock = lockFileOf(board.port());
+    const QString out = m_dir->filePath("out.tbl");
+    // Too small a size limit for the lock's few lines.
+    const CliRun r = runCliBytes({"read", "--port", board.port().toUtf8(), "-o",
+                                  QFile::encodeName(out)},
+                                 [] {
+                                     const rlimit limit{16, 16};
+                                     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                                         ::_exit(3);
+                                 });
+    QVERIFY2(!r.crashed, r.err.constData());
+    QCOMPARE(r.exitCode, 1);
+    const QByteArray expected = "cannot open " + board.port().toUtf8() + ": the lock file " +
+                                lock.toUtf8() + " cannot be written: " + std::strerror(EFBIG) +
+                                "\n";
+    QVERIFY2(r.err.contains(expected), r.err.constData());
+    QVERIFY(!r.err.contains("in use"));
+    QVERIFY(!QFile::exists(lock));
+    QVERIFY(!QFile::exists(out));
 }
 
 void TestCliTransfers::seriesOfThree()

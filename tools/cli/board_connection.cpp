@@ -227,6 +227,8 @@ bool BoardConnection::connect()
                 return false;
             }
             base = *known;
+            // Opened as named: the node checked is the node used.
+            m_io.setNamedDevice(base, m_choice.device);
         }
         // The named port is the one every command of this run uses, the write's own
         // board check included.
