@@ -165,6 +165,11 @@ void Form1::setPresenceTimerEnabled(bool enabled)
         m_timer1->stop();
 }
 
+bool Form1::presenceTimerEnabled() const
+{
+    return m_timer1->isActive();
+}
+
 void Form1::orderFocusChain()
 {
     // Tab moves through each page in reading order, top to bottom, left to right.

@@ -170,6 +170,7 @@ public:
     // BoardStatusView
     void setBoardConnected(bool connected) override;
     void setPresenceTimerEnabled(bool enabled) override;
+    bool presenceTimerEnabled() const;
 
 signals:
     void modeChanged(rq517::EditMode mode);

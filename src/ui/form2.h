@@ -6,7 +6,8 @@
 #include "image/pager_state.h"
 #include "operations/programmer.h"
 #include "operations/series.h"
-#include "production/production_run.h"
+#include "production/board_scanner.h"
+#include "production/series_run.h"
 #include "production/table_lock.h"
 
 #include <QDialog>
@@ -14,12 +15,23 @@
 #include <memory>
 #include <optional>
 
+class QEventLoop;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
 namespace rq517 {
+
+class ProductionView;
+
+// What a series station's lanes and its board scanner run on; every part left empty is the
+// real one (the machine's serial devices and the board's own probe).
+struct StationHardware {
+    LaneHardwareFactory lanes;
+    BoardScanner::PortList scanPorts;
+    BoardScanner::Probe scanProbe;
+};
 
 // The modal progress window "Pager Program": runs the command's transfer once each time
 // it is shown, and is the station of a production series.
@@ -42,10 +54,18 @@ public:
         std::function<QString()> ledgerLocation;
         std::function<QString()> tablePath;
         std::function<QString()> boardName;
+        // The board the main window found, none when it knows of none; a series makes it
+        // its first lane.
+        std::function<std::optional<LaneBoard>()> board;
+        // While a series runs, its lanes own the boards: the main window's presence watch
+        // must not probe them (true), and takes over again after (false).
+        std::function<void(bool)> holdPresence;
+        StationHardware station;
     };
 
     Form2(Programmer& programmer, PagerState& state, const SeriesSettings& series,
           MessageService& messages, Hooks hooks, QWidget* parent = nullptr);
+    ~Form2() override;
 
     void setMaximum(int max) override;
     void setPosition(int pos) override;
@@ -57,6 +77,10 @@ public:
     const std::optional<TransferOutcome>& lastOutcome() const { return m_outcome; }
     // One write of the series (the Write button).
     void cmdWrite_Click();
+    // The series of this station, once its first pager was asked for; null before.
+    SeriesRun* run() const { return m_run.get(); }
+    // Several boards: the station shows one row per board.
+    bool isProduction() const { return m_production; }
 
 signals:
     // The window stays open as a series station, waiting for its Write button.
@@ -82,6 +106,42 @@ private:
     void stopSeries(const QString& reason);
     void showLedger();
 
+    // The boards of the series, one row each; a row gets its lane when the run starts.
+    struct Row {
+        LaneBoard board;
+        int lane = -1;
+        bool ended = false;
+        bool queued = false; // a Write asked for before the lane was ready
+        bool busy = false;   // a pager is on the board
+        int written = 0;
+        QString reason;
+    };
+    void openStation();
+    void addBoard(const LaneBoard& board);
+    void boardGone(const QString& device);
+    int rowOfLane(int lane) const;
+    int liveRows() const;
+    // The row the one-board window writes with: the newest board still there.
+    int classicRow() const;
+    void updateOwned();
+    void switchToProduction();
+    void addLaneFor(int row);
+    // A row's Write (button or key) with several boards: the pager goes on at once or as
+    // soon as the lane is ready; the window stays free for the next row.
+    void rowWrite(int row);
+    void writeOnLane(int row);
+    void updateRow(int row);
+    void updateTotals();
+    void onLaneState(int lane, LaneState state, const QString& reason);
+    void onPagerStarted(int lane, int pager, const QString& c1, const QString& c2);
+    void onPagerFinished(const PagerResult& result);
+    void onRunStopped(const QString& reason);
+    void onCapcodeShown(int n, const QString& text);
+    // Runs the event loop until done() holds; the one-board Write waits so.
+    void waitUntil(const std::function<bool()>& done);
+    void checkWait();
+    void onExit();
+
     Programmer& m_programmer;
     PagerState& m_state;
     const SeriesSettings& m_series;
@@ -100,10 +160,22 @@ private:
     QLabel* m_lblLedger;
     QLineEdit* m_txtNetwork;
 
+    ProductionView* m_view = nullptr;
+
     TableLock m_tableLock;
     std::unique_ptr<CapcodeLedger> m_ledger;
-    std::unique_ptr<ProductionRun> m_run;
+    std::unique_ptr<BoardScanner> m_scanner;
+    std::unique_ptr<SeriesRun> m_run;
+    std::vector<Row> m_rows;
     bool m_stopped = false;
+    bool m_production = false;
+    bool m_closing = false;
+    bool m_presenceHeld = false;
+    std::function<void()> m_waitCheck;
+    // What the one-board Write waits for, and what it shows after.
+    std::optional<PagerResult> m_lastResult;
+    QString m_stopMessage;
+    bool m_capcodeWarned = false;
 };
 
 } // namespace rq517

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <memory>
 
 namespace rq517 {
 
@@ -65,6 +66,18 @@ void PagerCommands::runCommand(int kind)
             return m_programmer.portType() == PortType::USB ? QString("USB board")
                                                             : QString("printer-port board");
         };
+        hooks.board = currentBoard;
+        // The lanes own the boards while the station is open; the presence watch waits.
+        auto presenceWasOn = std::make_shared<bool>(false);
+        hooks.holdPresence = [this, presenceWasOn](bool hold) {
+            if (hold) {
+                *presenceWasOn = m_form.presenceTimerEnabled();
+                m_form.setPresenceTimerEnabled(false);
+            } else if (*presenceWasOn) {
+                m_form.setPresenceTimerEnabled(true);
+            }
+        };
+        hooks.station = station;
         Form2 dialog(m_programmer, state, m_series, m_messages, std::move(hooks), &m_form);
         connect(&dialog, &Form2::seriesOpened, &dialog, [this, &dialog] {
             if (onProgressShown)

@@ -5,6 +5,7 @@
 #include "common/operation_state.h"
 #include "operations/programmer.h"
 #include "operations/series.h"
+#include "ui/form2.h"
 
 #include <QObject>
 #include <functional>
@@ -43,6 +44,11 @@ public:
 
     SeriesSettings& series() { return m_series; }
     bool UseCurrentPath = false;
+
+    // The board the window found, for a series' first lane; none when it knows of none.
+    std::function<std::optional<LaneBoard>()> currentBoard;
+    // What a series' lanes and board scanner run on (empty: the real devices).
+    StationHardware station;
 
     // Called with the progress window when it opens as a series station.
     std::function<void(Form2&)> onProgressShown;

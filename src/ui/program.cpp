@@ -37,6 +37,22 @@ Program::Program(PortType portType, MessageService& messages, ProgramParts parts
     m_board = std::make_unique<BoardParts>(portType, *m_status, parts);
     m_commands = std::make_unique<PagerCommands>(*m_window, programmer(), messages);
     m_commands->attach();
+    m_commands->station = parts.station;
+    m_commands->currentBoard = [this, portType]() -> std::optional<LaneBoard> {
+        if (portType == PortType::LPT) {
+            LaneBoard board;
+            board.type = PortType::LPT;
+            board.lptBase = lpt().LptDataPort;
+            board.device = QString("printer port 0x%1").arg(board.lptBase, 3, 16, QChar('0'));
+            return board;
+        }
+        if (usb().BoardPort < 0)
+            return std::nullopt;
+        for (const SerialPortEntry& e : usb().serialPortList())
+            if (e.port == usb().BoardPort)
+                return BoardScanner::boardFor(e.devicePath);
+        return std::nullopt;
+    };
 
     Form1Hardware hw;
     hw.setProbeVerbose = [this](bool verbose) { usb().ProbeVerbose = verbose; };

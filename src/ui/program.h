@@ -8,6 +8,7 @@
 #include "link_usb/usb_link.h"
 #include "operations/board_parts.h"
 #include "operations/programmer.h"
+#include "ui/form2.h"
 #include "ui/table_folders.h"
 
 #include <QString>
@@ -25,6 +26,8 @@ struct ProgramParts : BoardHardware {
     QString appFolder; // the program's folder when empty
     // Where default.tbl is kept and the dialogs start; found from appFolder when not set.
     std::optional<TableFolders> tableFolders;
+    // What a series' lanes and board scanner run on; empty: the machine's own devices.
+    StationHardware station;
 };
 
 // The window program put together: the main window, both board links, the commands.

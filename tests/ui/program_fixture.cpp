@@ -3,11 +3,31 @@
 
 #include <QFile>
 
+#include "production/lane.h"
 #include "registry/registry_access.h"
 
 #include <QRadioButton>
 
 namespace rq517::testing {
+
+namespace {
+
+// A lane's printer port: the fixture's own port, reached from the lane's thread.
+class SharedPortIO : public PortIO {
+public:
+    explicit SharedPortIO(PortIO& port) : m_port(port) {}
+    quint8 Inp32(quint16 address) override { return m_port.Inp32(address); }
+    void Out32(quint16 address, quint8 value) override { m_port.Out32(address, value); }
+    PortAccess claim(quint16 base) override { return m_port.claim(base); }
+    void release() override { m_port.release(); }
+    PortAccess portFault() const override { return m_port.portFault(); }
+    QList<quint16> otherBases() override { return m_port.otherBases(); }
+
+private:
+    PortIO& m_port;
+};
+
+} // namespace
 
 ProgramFixture::ProgramFixture(PortType type, std::optional<TableFolders> folders,
                                MessageService* service)
@@ -29,6 +49,24 @@ ProgramFixture::ProgramFixture(PortType type, std::optional<TableFolders> folder
     parts.portIO = &eeprom;
     parts.appFolder = appFolder.path();
     parts.tableFolders = std::move(folders);
+    parts.station.lanes = [this](const LaneBoard& b) {
+        LaneHardware hw;
+        auto laneClock = std::make_unique<SimClock>();
+        laneClock->setAutoAdvancePerRead(1);
+        if (b.type == PortType::LPT) {
+            hw.portIO = std::make_unique<SharedPortIO>(eeprom);
+        } else {
+            auto serial = std::make_unique<SimSerialOps>(*laneClock);
+            serial->addBoard(Lane::ComNumber, &boardOn(b.device));
+            hw.serial = std::move(serial);
+        }
+        hw.clock = std::move(laneClock);
+        return hw;
+    };
+    parts.station.scanPorts = [this] { return listedDevices(); };
+    parts.station.scanProbe = [this](const QString& device) {
+        return listedDevices().contains(device);
+    };
     program = std::make_unique<Program>(portType, service ? *service : messages, parts);
 }
 
@@ -57,6 +95,43 @@ void ProgramFixture::loadBoard(const PagerImage& image)
     for (int i = 0; i < PagerImage::Size; ++i)
         board.memory()[size_t(i)] = image[i];
     eeprom.setContents(image);
+}
+
+BoardModel& ProgramFixture::addBoard(const QString& device)
+{
+    const std::lock_guard lock(boardsMutex);
+    auto& b = extraBoards[device];
+    if (!b)
+        b = std::make_unique<BoardModel>();
+    unplugged.removeAll(device);
+    return *b;
+}
+
+void ProgramFixture::unplug(const QString& device)
+{
+    BoardModel& b = boardOn(device);
+    b.setProbeFault(BoardFault::Silent);
+    b.setMemoryFault(BoardFault::Silent);
+    const std::lock_guard lock(boardsMutex);
+    unplugged << device;
+}
+
+BoardModel& ProgramFixture::boardOn(const QString& device)
+{
+    const std::lock_guard lock(boardsMutex);
+    const auto it = extraBoards.find(device);
+    return it == extraBoards.end() ? board : *it->second;
+}
+
+QStringList ProgramFixture::listedDevices() const
+{
+    const std::lock_guard lock(boardsMutex);
+    QStringList list{QString::fromLatin1(BoardDevice)};
+    for (const auto& [device, b] : extraBoards)
+        list << device;
+    for (const QString& gone : unplugged)
+        list.removeAll(gone);
+    return list;
 }
 
 PagerImage ProgramFixture::pattern(int seed)

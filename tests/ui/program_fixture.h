@@ -10,8 +10,11 @@
 #include "ui/form1.h"
 #include "ui/program.h"
 
+#include <QStringList>
 #include <QTemporaryDir>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace rq517::testing {
@@ -52,7 +55,18 @@ struct ProgramFixture {
         return w;
     }
 
+    // A series' lanes drive these boards, each on a clock of its own: the board on COM3
+    // (the device BoardDevice) and those added here, which a series' board scanner finds
+    // while its station is open.
+    BoardModel& addBoard(const QString& device);
+    // The device is listed no more and its board answers nothing from now on.
+    void unplug(const QString& device);
+    BoardModel& boardOn(const QString& device);
+    // Every device a scan lists now, COM3's first.
+    QStringList listedDevices() const;
+
     static constexpr int BoardCom = 3;
+    static constexpr const char* BoardDevice = "\\Device\\Serial3";
     static constexpr quint16 LptBase = 0x278;
 
     QTemporaryDir ledgerHome;
@@ -63,6 +77,9 @@ struct ProgramFixture {
     BoardModel board;
     SimEeprom eeprom{LptBase};
     ScriptedMessages messages;
+    mutable std::mutex boardsMutex;
+    std::map<QString, std::unique_ptr<BoardModel>> extraBoards;
+    QStringList unplugged;
     QTemporaryDir appFolder;
     std::unique_ptr<Program> program;
 };
