@@ -93,11 +93,7 @@ void listDifferences(BoardConnection& board, const TransferOutcome& verify, cons
     // unless the image names its own.
     PagerState pager = file;
     pager.image = *pagerImage;
-    const ReadRange range = rangeAfterRead(pager.image);
-    if (range.multiplier)
-        pager.PllMultiplier = *range.multiplier;
-    if (range.index)
-        pager.rangeIndex = *range.index;
+    applyRangeAfterRead(pager);
     const std::vector<SettingDifference> differences = differingSettings(pager, file);
     // A value with what the window shows beside it (the frequency's PLL line).
     auto shown = [](const ShownValue& v) {
@@ -343,11 +339,7 @@ int runRead(const QStringList& args)
     board.finishCommand();
     if (!outcome.ok)
         return ExitFailed;
-    const ReadRange range = rangeAfterRead(state.image);
-    if (range.multiplier)
-        state.PllMultiplier = *range.multiplier;
-    if (range.index)
-        state.rangeIndex = *range.index;
+    applyRangeAfterRead(state);
     QString error;
     if (!saveTable(path, state.image, quint8(state.rangeIndex), state.PllMultiplier, &error)) {
         note(error);
