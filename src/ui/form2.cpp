@@ -342,7 +342,7 @@ void Form2::openStation()
     connect(m_scanner.get(), &BoardScanner::boardFound, this, &Form2::addBoard);
     connect(m_scanner.get(), &BoardScanner::portGone, this, &Form2::boardGone);
     updateOwned();
-    m_scanner->start();
+    m_scanner->start(hw.scanIntervalMs);
 }
 
 void Form2::addBoard(const LaneBoard& board)
@@ -376,7 +376,7 @@ void Form2::boardGone(const QString& device)
             m_run->boardGone(device);
         } else {
             r.ended = true;
-            r.reason = QStringLiteral("the board went away");
+            r.reason = "the board went away (" + r.board.shownName() + ')';
         }
         if (m_production)
             updateRow(int(i));
@@ -526,13 +526,37 @@ void Form2::rowWrite(int row)
     Lane* lane = m_run->lane(m_rows[size_t(row)].lane);
     if (!lane)
         return;
-    if (lane->state() == LaneState::Starting || !lane->ready()) {
-        // The lane is still checking its board: the pager goes on as soon as it may.
-        m_rows[size_t(row)].queued = lane->state() == LaneState::Starting || lane->busy();
+    if (!lane->ready() || !m_queue.empty()) {
+        // The lane is still checking its board, or rows before it wait: the pager goes on
+        // as soon as it may, in turn.
+        if (lane->state() == LaneState::Ended)
+            return;
+        m_rows[size_t(row)].queued = true;
+        m_queue.push_back(row);
         updateRow(row);
+        writeQueued();
         return;
     }
     writeOnLane(row);
+}
+
+void Form2::writeQueued()
+{
+    while (!m_queue.empty() && m_run) {
+        const int row = m_queue.front();
+        Row& r = m_rows[size_t(row)];
+        Lane* lane = m_run->lane(r.lane);
+        if (!r.queued || !lane || lane->state() == LaneState::Ended || m_stopped) {
+            r.queued = false;
+            m_queue.pop_front();
+            updateRow(row);
+            continue;
+        }
+        if (!lane->ready())
+            return;
+        m_queue.pop_front();
+        writeOnLane(row);
+    }
 }
 
 void Form2::writeOnLane(int row)
@@ -561,9 +585,8 @@ void Form2::onLaneState(int lane, LaneState state, const QString& reason)
             r.reason = l ? l->reason() : reason;
             updateOwned();
         }
-        if (r.queued && m_run->lane(lane) && m_run->lane(lane)->ready())
-            writeOnLane(row);
         updateRow(row);
+        writeQueued();
     }
     updateTotals();
     checkWait();
@@ -633,6 +656,7 @@ void Form2::onRunStopped(const QString& reason)
         else
             m_messages.message(reason, MsgIcon::Warning);
     }
+    writeQueued(); // drops the rows that waited
     for (size_t i = 0; i < m_rows.size(); ++i)
         updateRow(int(i));
     updateTotals();

@@ -11,6 +11,7 @@
 #include "production/table_lock.h"
 
 #include <QDialog>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +32,8 @@ struct StationHardware {
     LaneHardwareFactory lanes;
     BoardScanner::PortList scanPorts;
     BoardScanner::Probe scanProbe;
+    // How often the scanner looks for boards that came or went.
+    int scanIntervalMs = 3000;
 };
 
 // The modal progress window "Pager Program": runs the command's transfer once each time
@@ -130,6 +133,9 @@ private:
     // soon as the lane is ready; the window stays free for the next row.
     void rowWrite(int row);
     void writeOnLane(int row);
+    // Rows whose Write came while their lane was still checking its board, in key order:
+    // pagers are handed out in the order they were asked for.
+    void writeQueued();
     void updateRow(int row);
     void updateTotals();
     void onLaneState(int lane, LaneState state, const QString& reason);
@@ -167,6 +173,7 @@ private:
     std::unique_ptr<BoardScanner> m_scanner;
     std::unique_ptr<SeriesRun> m_run;
     std::vector<Row> m_rows;
+    std::deque<int> m_queue;
     bool m_stopped = false;
     bool m_production = false;
     bool m_closing = false;

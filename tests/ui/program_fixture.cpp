@@ -63,6 +63,7 @@ ProgramFixture::ProgramFixture(PortType type, std::optional<TableFolders> folder
         hw.clock = std::move(laneClock);
         return hw;
     };
+    parts.station.scanIntervalMs = 50;
     parts.station.scanPorts = [this] { return listedDevices(); };
     parts.station.scanProbe = [this](const QString& device) {
         return listedDevices().contains(device);

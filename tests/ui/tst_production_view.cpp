@@ -1,0 +1,302 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The series station with several simulated boards: one row per board, its Write button
+// pressed by keys 1 to 9, a failing board that ends only its own row, and one board that
+// keeps the one-board station.
+#include "program_fixture.h"
+
+#include "editor/capcode.h"
+#include "production/capcode_ledger.h"
+#include "ui/form2.h"
+#include "ui/pager_commands.h"
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QtTest>
+#include <set>
+
+using namespace rq517;
+using namespace rq517::testing;
+
+namespace {
+
+const QStringList ExtraDevices{"/dev/sim-board-b", "/dev/sim-board-c", "/dev/sim-board-d"};
+
+bool showActive(QWidget* w)
+{
+    w->show();
+    QApplication::setActiveWindow(w);
+    return QTest::qWaitForWindowActive(w);
+}
+
+QString rowText(Form2& station, const char* what, int row)
+{
+    auto* label = station.findChild<QLabel*>(QString(what) + '_' + QString::number(row));
+    return label ? label->text() : QStringLiteral("<no row %1>").arg(row);
+}
+
+// The fixture's board that row n of the station drives.
+BoardModel& boardOfRow(ProgramFixture& f, Form2& station, int row)
+{
+    return f.boardOn(rowText(station, "lblBoard", row));
+}
+
+// Series settings of every test: both capcodes advance by one, from 1000 and 50.
+void prepareSeries(ProgramFixture& f)
+{
+    f.setWriteMode(true);
+    store_capcode(f.state().image, 0, 1000);
+    store_capcode(f.state().image, 1, 50);
+    f.form().init_ctl();
+    f.child<QCheckBox>("optAuto1")->setChecked(true);
+    f.child<QCheckBox>("optAuto2")->setChecked(true);
+}
+
+std::vector<LedgerRow> ledgerRows(LedgerRow::State state)
+{
+    QString error;
+    auto ledger = CapcodeLedger::open({}, &error);
+    if (!ledger)
+        qWarning("%s", qPrintable(error));
+    LedgerFilter filter;
+    filter.state = state;
+    const auto rows = ledger ? ledger->rows(filter, &error) : std::nullopt;
+    return rows ? *rows : std::vector<LedgerRow>{};
+}
+
+// Presses key (1 to 9) where the keyboard is.
+void press(int digit)
+{
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(Qt::Key_0 + digit));
+}
+
+} // namespace
+
+class TestProductionView : public QObject {
+    Q_OBJECT
+private slots:
+    void keysWriteAlongTheRow();
+    void failingBoardEndsOnlyItsRow_data();
+    void failingBoardEndsOnlyItsRow();
+    void boardCountPicksTheStation_data();
+    void boardCountPicksTheStation();
+};
+
+// Keyboard only: F4 opens the station, keys 1 to 4 write one pager on each of four boards,
+// twice over in another order, and Escape closes it. Every pager gets capcodes of its own,
+// in the order the keys were pressed, and the ledger has each written once.
+void TestProductionView::keysWriteAlongTheRow()
+{
+    ProgramFixture f;
+    Form1& form = f.start();
+    for (const QString& d : ExtraDevices)
+        f.addBoard(d);
+    prepareSeries(f);
+    QVERIFY(showActive(&form));
+
+    const QList<int> keys{1, 2, 3, 4, 4, 3, 2, 1};
+    QMap<int, QList<qint32>> firstByRow; // the 1st capcode each row's board got, in order
+    QStringList rowStates, spoken;
+    QString totals;
+    f.program->commands().onProgressShown = [&](Form2& station) {
+        const auto closeStation = qScopeGuard([&] {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+        QTRY_VERIFY(station.isProduction());
+        QTRY_VERIFY(station.findChild<QPushButton*>("cmdWrite_4"));
+        QVERIFY(!station.findChild<QPushButton*>("cmdWrite")->isVisible());
+        for (int round = 0; round < 2; ++round) {
+            for (int i = 0; i < 4; ++i)
+                press(keys[round * 4 + i]);
+            QTRY_COMPARE(station.run() ? station.run()->writtenCount() : 0, 4 * (round + 1));
+            for (int row = 1; row <= 4; ++row)
+                firstByRow[row] << capcodeValue(PagerImage(boardOfRow(f, station, row).memory()),
+                                                0);
+        }
+        for (int row = 1; row <= 4; ++row) {
+            rowStates << rowText(station, "lblState", row) + " / " +
+                             rowText(station, "lblWritten", row);
+            // What a screen reader reads of the row.
+            for (const char* what : {"lblState", "lblCapcodes"}) {
+                QWidget* w = station.findChild<QWidget*>(QString(what) + '_' +
+                                                         QString::number(row));
+                spoken << QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+            }
+        }
+        totals = station.findChild<QLabel*>("lblTotals")->text();
+    };
+
+    QTest::keyClick(&form, Qt::Key_F4);
+
+    // Keys 1-4 handed out 1000-1003, then keys 4-1 handed out 1004-1007.
+    QCOMPARE(firstByRow[1], (QList<qint32>{1000, 1007}));
+    QCOMPARE(firstByRow[2], (QList<qint32>{1001, 1006}));
+    QCOMPARE(firstByRow[3], (QList<qint32>{1002, 1005}));
+    QCOMPARE(firstByRow[4], (QList<qint32>{1003, 1004}));
+    QCOMPARE(rowStates, QStringList(4, "done / 2"));
+    QCOMPARE(spoken.size(), 8);
+    QCOMPARE(spoken[0], "Board 1 (" + QString(ProgramFixture::BoardDevice) + ") state: done");
+    QCOMPARE(spoken[1], "Board 1 (" + QString(ProgramFixture::BoardDevice) +
+                            ") capcodes: 1st 0001007, 2nd 0000057");
+    QVERIFY2(spoken[7].startsWith("Board 4 (/dev/sim-board-") &&
+                 spoken[7].endsWith(") capcodes: 1st 0001004, 2nd 0000054"),
+             qPrintable(spoken[7]));
+    QVERIFY2(totals.contains("Written: 8, failed: 0, on the boards now: 0"), qPrintable(totals));
+
+    const auto written = ledgerRows(LedgerRow::State::Written);
+    std::set<qint32> first, second;
+    for (const LedgerRow& r : written) {
+        first.insert(*r.capcode1);
+        second.insert(*r.capcode2);
+    }
+    QCOMPARE(int(written.size()), 8);
+    QCOMPARE(first, (std::set<qint32>{1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007}));
+    QCOMPARE(second, (std::set<qint32>{50, 51, 52, 53, 54, 55, 56, 57}));
+    // The window goes on from the next free capcodes; nothing was asked or shown.
+    QCOMPARE(capcodeValue(f.state().image, 0), 1008);
+    QCOMPARE(f.child<QLineEdit>("txtAddr_1")->text(), QString("58"));
+    QCOMPARE(f.messages.texts(), QStringList());
+}
+
+void TestProductionView::failingBoardEndsOnlyItsRow_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("state");  // row 2's state starts so
+    QTest::addColumn<QString>("reason"); // and names this
+    QTest::addColumn<bool>("writable");  // row 2 takes another pager
+    QTest::newRow("write refused") << "bad ack"
+                                   << "failed: "
+                                   << "Write error!" << true;
+    QTest::newRow("board silent") << "silent"
+                                  << "ended: "
+                                  << "no board answers on /dev/sim-board-b" << false;
+    QTest::newRow("board pulled out") << "unplug"
+                                      << "ended: "
+                                      << "the board went away (/dev/sim-board-b)" << false;
+}
+
+// Board 2 fails, goes silent or is pulled out; its row says why and the other rows go on
+// writing, with no box to answer. The failed pager's capcodes go to the next pager.
+void TestProductionView::failingBoardEndsOnlyItsRow()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, state);
+    QFETCH(QString, reason);
+    QFETCH(bool, writable);
+    ProgramFixture f;
+    Form1& form = f.start();
+    for (const QString& d : ExtraDevices.mid(0, 2))
+        f.addBoard(d);
+    prepareSeries(f);
+    QVERIFY(showActive(&form));
+
+    QString rowTwo;
+    bool rowTwoWritable = true;
+    QMap<int, qint32> onBoard;
+    int rowTwoWritten = -1;
+    f.program->commands().onProgressShown = [&](Form2& station) {
+        const auto closeStation = qScopeGuard([&] {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+        QTRY_VERIFY(station.findChild<QPushButton*>("cmdWrite_3"));
+        QCOMPARE(rowText(station, "lblBoard", 2), QString("/dev/sim-board-b"));
+        press(1);
+        QTRY_COMPARE(station.run() ? station.run()->writtenCount() : 0, 1);
+        BoardModel& two = f.boardOn("/dev/sim-board-b");
+        if (fault == "bad ack") {
+            two.setMemoryFault(BoardFault::BadAck);
+        } else if (fault == "silent") {
+            two.setProbeFault(BoardFault::Silent);
+            two.setMemoryFault(BoardFault::Silent);
+        } else {
+            f.unplug("/dev/sim-board-b");
+            QTRY_VERIFY(rowText(station, "lblState", 2).startsWith("ended"));
+        }
+        press(2);
+        QTRY_VERIFY(rowText(station, "lblState", 2).startsWith(state));
+        QTRY_COMPARE(station.run()->failedCount(), fault == "unplug" ? 0 : 1);
+        // The rows that work go on, the first with the capcodes row 2 did not write.
+        press(3);
+        QTRY_COMPARE(station.run()->writtenCount(), 2);
+        press(1);
+        press(3);
+        QTRY_COMPARE(station.run()->writtenCount(), 4);
+        rowTwo = rowText(station, "lblState", 2);
+        rowTwoWritable = station.findChild<QPushButton*>("cmdWrite_2")->isEnabled();
+        rowTwoWritten = rowText(station, "lblWritten", 2).toInt();
+        for (int row : {1, 3})
+            onBoard[row] = capcodeValue(PagerImage(boardOfRow(f, station, row).memory()), 0);
+    };
+
+    QTest::keyClick(&form, Qt::Key_F4);
+
+    QVERIFY2(rowTwo.startsWith(state) && rowTwo.contains(reason), qPrintable(rowTwo));
+    QCOMPARE(rowTwoWritable, writable);
+    QCOMPARE(rowTwoWritten, 0);
+    // Rows 1 and 3 wrote four pagers, the capcodes row 2 did not write among them.
+    const auto written = ledgerRows(LedgerRow::State::Written);
+    std::set<qint32> first;
+    for (const LedgerRow& r : written)
+        first.insert(*r.capcode1);
+    QCOMPARE(int(written.size()), 4);
+    QCOMPARE(first, (std::set<qint32>{1000, 1001, 1002, 1003}));
+    QCOMPARE(onBoard[1], 1002);
+    QCOMPARE(onBoard[3], 1003);
+    QCOMPARE(f.messages.texts(), QStringList());
+}
+
+void TestProductionView::boardCountPicksTheStation_data()
+{
+    QTest::addColumn<int>("boards");
+    QTest::newRow("one board") << 1;
+    QTest::newRow("two boards") << 2;
+    QTest::newRow("four boards") << 4;
+}
+
+// One board keeps the one-board station as it always was; a second board turns it into
+// the production view with a row per board.
+void TestProductionView::boardCountPicksTheStation()
+{
+    QFETCH(int, boards);
+    ProgramFixture f;
+    f.start();
+    for (const QString& d : ExtraDevices.mid(0, boards - 1))
+        f.addBoard(d);
+    prepareSeries(f);
+
+    bool production = false;
+    bool classicShown = false;
+    QSize size;
+    int rows = 0;
+    f.program->commands().onProgressShown = [&](Form2& station) {
+        const auto closeStation = qScopeGuard([&] {
+            station.findChild<QPushButton*>("cmdExit")->click();
+        });
+        // Long enough for the scanner to have found every board there is.
+        QTRY_COMPARE(station.findChildren<QPushButton*>(QRegularExpression("^cmdWrite_\\d$"))
+                         .size(),
+                     boards == 1 ? 0 : boards);
+        QTest::qWait(200);
+        production = station.isProduction();
+        classicShown = station.findChild<QPushButton*>("cmdWrite")->isVisible() &&
+                       station.findChild<QLabel*>("lblAuto1")->isVisible() &&
+                       station.findChild<QProgressBar*>("PB1")->isVisible();
+        size = station.size();
+        rows = station.findChildren<QPushButton*>(QRegularExpression("^cmdWrite_\\d$")).size();
+    };
+    f.program->commands().write();
+
+    QCOMPARE(production, boards > 1);
+    QCOMPARE(classicShown, boards == 1);
+    QCOMPARE(rows, boards == 1 ? 0 : boards);
+    if (boards == 1)
+        QCOMPARE(size, QSize(347, 238)); // 5205 x 3570 twips, as it always was
+    QCOMPARE(f.messages.texts(), QStringList());
+}
+
+QTEST_MAIN(TestProductionView)
+#include "tst_production_view.moc"
