@@ -443,7 +443,13 @@ void Form2::switchToProduction()
     connect(m_view, &ProductionView::writeRequested, this, &Form2::rowWrite);
     for (const Row& r : m_rows)
         m_view->addRow(r.board.shownName());
-    m_view->footer()->addWidget(m_txtNetwork);
+    auto* network = new QHBoxLayout;
+    auto* networkLabel = new QLabel("Network:", m_view);
+    networkLabel->setBuddy(m_txtNetwork);
+    m_txtNetwork->setAccessibleName("Network");
+    network->addWidget(networkLabel);
+    network->addWidget(m_txtNetwork, 1);
+    m_view->footer()->addLayout(network);
     m_view->footer()->addWidget(m_lblLedger);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -251,18 +251,22 @@ void TestProductionView::failingBoardEndsOnlyItsRow()
 
 void TestProductionView::boardCountPicksTheStation_data()
 {
+    QTest::addColumn<PortType>("portType");
     QTest::addColumn<int>("boards");
-    QTest::newRow("one board") << 1;
-    QTest::newRow("two boards") << 2;
-    QTest::newRow("four boards") << 4;
+    QTest::newRow("one USB board") << PortType::USB << 1;
+    QTest::newRow("one printer-port board") << PortType::LPT << 1;
+    QTest::newRow("two boards") << PortType::USB << 2;
+    QTest::newRow("four boards") << PortType::USB << 4;
 }
 
-// One board keeps the one-board station as it always was; a second board turns it into
-// the production view with a row per board.
+// One board keeps the one-board station as it always was, and its Write button writes the
+// pager on either link; a second board turns it into the production view with a row per
+// board.
 void TestProductionView::boardCountPicksTheStation()
 {
+    QFETCH(PortType, portType);
     QFETCH(int, boards);
-    ProgramFixture f;
+    ProgramFixture f(portType);
     f.start();
     for (const QString& d : ExtraDevices.mid(0, boards - 1))
         f.addBoard(d);
@@ -272,13 +276,14 @@ void TestProductionView::boardCountPicksTheStation()
     bool classicShown = false;
     QSize size;
     int rows = 0;
+    QString shownCapcode;
     f.program->commands().onProgressShown = [&](Form2& station) {
         const auto closeStation = qScopeGuard([&] {
             station.findChild<QPushButton*>("cmdExit")->click();
         });
+        const QRegularExpression rowButton("^cmdWrite_\\d$");
         // Long enough for the scanner to have found every board there is.
-        QTRY_COMPARE(station.findChildren<QPushButton*>(QRegularExpression("^cmdWrite_\\d$"))
-                         .size(),
+        QTRY_COMPARE(station.findChildren<QPushButton*>(rowButton).size(),
                      boards == 1 ? 0 : boards);
         QTest::qWait(200);
         production = station.isProduction();
@@ -286,15 +291,24 @@ void TestProductionView::boardCountPicksTheStation()
                        station.findChild<QLabel*>("lblAuto1")->isVisible() &&
                        station.findChild<QProgressBar*>("PB1")->isVisible();
         size = station.size();
-        rows = station.findChildren<QPushButton*>(QRegularExpression("^cmdWrite_\\d$")).size();
+        rows = station.findChildren<QPushButton*>(rowButton).size();
+        if (!production) {
+            station.findChild<QPushButton*>("cmdWrite")->click();
+            shownCapcode = station.findChild<QLabel*>("lblAuto1")->text();
+        }
     };
     f.program->commands().write();
 
     QCOMPARE(production, boards > 1);
     QCOMPARE(classicShown, boards == 1);
     QCOMPARE(rows, boards == 1 ? 0 : boards);
-    if (boards == 1)
+    if (boards == 1) {
         QCOMPARE(size, QSize(347, 238)); // 5205 x 3570 twips, as it always was
+        QCOMPARE(shownCapcode, QString(" 1st capcode : 0001000"));
+        QCOMPARE(capcodeValue(f.boardMemory(), 0), 1000);
+        QCOMPARE(capcodeValue(f.boardMemory(), 1), 50);
+        QCOMPARE(f.child<QLineEdit>("txtAddr_0")->text(), QString("1001"));
+    }
     QCOMPARE(f.messages.texts(), QStringList());
 }
 
