@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QtTest>
+#include <algorithm>
 #include <set>
 
 using namespace rq517;
@@ -82,6 +83,7 @@ private slots:
     void keysWriteAlongTheRow();
     void failingBoardEndsOnlyItsRow_data();
     void failingBoardEndsOnlyItsRow();
+    void exitFinishesThePagersOnTheBoards();
     void boardCountPicksTheStation_data();
     void boardCountPicksTheStation();
 };
@@ -168,25 +170,36 @@ void TestProductionView::failingBoardEndsOnlyItsRow_data()
     QTest::addColumn<QString>("state");  // row 2's state starts so
     QTest::addColumn<QString>("reason"); // and names this
     QTest::addColumn<bool>("writable");  // row 2 takes another pager
+    QTest::addColumn<QList<qint32>>("written"); // 1st capcodes the ledger has as written
+    QTest::addColumn<QList<qint32>>("failed");
+    // A pager that failed may hold its capcodes: they go to its own board again only.
     QTest::newRow("write refused") << "bad ack"
                                    << "failed: "
-                                   << "Write error!" << true;
+                                   << "Write error!" << true
+                                   << QList<qint32>{1000, 1002, 1003, 1004}
+                                   << QList<qint32>{1001};
     QTest::newRow("board silent") << "silent"
                                   << "ended: "
-                                  << "no board answers on /dev/sim-board-b" << false;
+                                  << "no board answers on /dev/sim-board-b" << false
+                                  << QList<qint32>{1000, 1002, 1003, 1004}
+                                  << QList<qint32>{1001};
     QTest::newRow("board pulled out") << "unplug"
                                       << "ended: "
-                                      << "the board went away (/dev/sim-board-b)" << false;
+                                      << "the board went away (/dev/sim-board-b)" << false
+                                      << QList<qint32>{1000, 1001, 1002, 1003}
+                                      << QList<qint32>{};
 }
 
 // Board 2 fails, goes silent or is pulled out; its row says why and the other rows go on
-// writing, with no box to answer. The failed pager's capcodes go to the next pager.
+// writing, with no box to answer.
 void TestProductionView::failingBoardEndsOnlyItsRow()
 {
     QFETCH(QString, fault);
     QFETCH(QString, state);
     QFETCH(QString, reason);
     QFETCH(bool, writable);
+    QFETCH(QList<qint32>, written);
+    QFETCH(QList<qint32>, failed);
     ProgramFixture f;
     Form1& form = f.start();
     for (const QString& d : ExtraDevices.mid(0, 2))
@@ -219,7 +232,7 @@ void TestProductionView::failingBoardEndsOnlyItsRow()
         press(2);
         QTRY_VERIFY(rowText(station, "lblState", 2).startsWith(state));
         QTRY_COMPARE(station.run()->failedCount(), fault == "unplug" ? 0 : 1);
-        // The rows that work go on, the first with the capcodes row 2 did not write.
+        // The rows that work go on.
         press(3);
         QTRY_COMPARE(station.run()->writtenCount(), 2);
         press(1);
@@ -237,15 +250,58 @@ void TestProductionView::failingBoardEndsOnlyItsRow()
     QVERIFY2(rowTwo.startsWith(state) && rowTwo.contains(reason), qPrintable(rowTwo));
     QCOMPARE(rowTwoWritable, writable);
     QCOMPARE(rowTwoWritten, 0);
-    // Rows 1 and 3 wrote four pagers, the capcodes row 2 did not write among them.
-    const auto written = ledgerRows(LedgerRow::State::Written);
-    std::set<qint32> first;
-    for (const LedgerRow& r : written)
-        first.insert(*r.capcode1);
-    QCOMPARE(int(written.size()), 4);
-    QCOMPARE(first, (std::set<qint32>{1000, 1001, 1002, 1003}));
-    QCOMPARE(onBoard[1], 1002);
-    QCOMPARE(onBoard[3], 1003);
+    const auto firstOf = [](const std::vector<LedgerRow>& rows) {
+        QList<qint32> capcodes;
+        for (const LedgerRow& r : rows)
+            capcodes << *r.capcode1;
+        std::sort(capcodes.begin(), capcodes.end());
+        return capcodes;
+    };
+    QCOMPARE(firstOf(ledgerRows(LedgerRow::State::Written)), written);
+    QCOMPARE(firstOf(ledgerRows(LedgerRow::State::Failed)), failed);
+    QCOMPARE(onBoard[1], written[2]);
+    QCOMPARE(onBoard[3], written[3]);
+    QCOMPARE(f.messages.texts(), QStringList());
+}
+
+void TestProductionView::exitFinishesThePagersOnTheBoards()
+{
+    ProgramFixture f;
+    Form1& form = f.start();
+    f.addBoard(ExtraDevices[0]);
+    prepareSeries(f);
+    QVERIFY(showActive(&form));
+
+    int inFlightAtEscape = -1;
+    bool closedAtOnce = true;
+    f.program->commands().onProgressShown = [&](Form2& station) {
+        const auto closeStation = qScopeGuard([&] {
+            if (station.isVisible())
+                station.findChild<QPushButton*>("cmdExit")->click();
+        });
+        QTRY_VERIFY(station.findChild<QPushButton*>("cmdWrite_2"));
+        press(1);
+        QTRY_COMPARE(station.run() ? station.run()->writtenCount() : 0, 1);
+        QTRY_COMPARE(rowText(station, "lblState", 2), QString("waiting for a pager"));
+        press(1);
+        press(2);
+        inFlightAtEscape = station.run()->inFlight();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        closedAtOnce = !station.isVisible();
+        // The keys write nothing more.
+        press(1);
+        press(2);
+    };
+
+    QTest::keyClick(&form, Qt::Key_F4);
+
+    QCOMPARE(inFlightAtEscape, 2);
+    QVERIFY(!closedAtOnce);
+    QCOMPARE(int(ledgerRows(LedgerRow::State::Written).size()), 3);
+    QCOMPARE(int(ledgerRows(LedgerRow::State::Reserved).size()), 0);
+    QCOMPARE(capcodeValue(f.boardMemory(), 0), 1001);
+    QCOMPARE(capcodeValue(PagerImage(f.boardOn(ExtraDevices[0]).memory()), 0), 1002);
+    QCOMPARE(capcodeValue(f.state().image, 0), 1003);
     QCOMPARE(f.messages.texts(), QStringList());
 }
 
