@@ -338,6 +338,8 @@ std::vector<PagerResult> SeriesRun::abort()
             l->abort();
     }
     m_pending.clear();
+    for (const auto& [id, l] : m_lanes)
+        l->end(QStringLiteral("aborted"));
     const bool announce = m_state == State::Running || m_state == State::Idle;
     m_state = State::Stopped;
     if (announce)

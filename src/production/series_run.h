@@ -121,9 +121,9 @@ public:
 
     // No more pagers: the transfers under way finish and are recorded; finished() then.
     void stop();
-    // Gives up the transfers under way at once. Their reservations stay open in the ledger
-    // (whether those pagers got their capcodes only the operator can tell); they are
-    // returned, and reported as Aborted.
+    // Gives up the transfers under way at once and ends every lane. Their reservations stay
+    // open in the ledger (whether those pagers got their capcodes only the operator can
+    // tell); they are returned, and reported as Aborted.
     std::vector<PagerResult> abort();
 
     State state() const { return m_state; }

@@ -613,7 +613,7 @@ void TestSeriesRun::stopFinishesTransfersUnderWay()
 }
 
 // abort() gives up the transfers under way: they come back as Aborted, their capcodes stay
-// reserved (neither written nor failed, so not handed out again), and the lanes end.
+// reserved (neither written nor failed, so not handed out again), and every lane ends.
 void TestSeriesRun::abortLeavesReservationsOpen()
 {
     auto ledger = openLedger("ledger.sqlite");
@@ -643,11 +643,12 @@ void TestSeriesRun::abortLeavesReservationsOpen()
         QCOMPARE(r.outcome, PagerResult::Outcome::Aborted);
     QCOMPARE(finished.size(), 1);
     QCOMPARE(run.state(), SeriesRun::State::Stopped);
-    // The lanes give up at once, far sooner than a transfer's time-outs.
-    QElapsedTimer t;
-    t.start();
-    QVERIFY(waitUntil([&] { return !a->busy() && !b->busy(); }, 1500));
-    QCOMPARE(a->state(), LaneState::Ended);
+    QVERIFY(waitUntil([&] { return !a->busy() && !b->busy(); }));
+    for (Lane* l : {a, b}) {
+        QCOMPARE(l->state(), LaneState::Ended);
+        QVERIFY2(l->reason().endsWith("aborted"), qPrintable(l->reason()));
+    }
+    QVERIFY(!run.writeNext(a->id(), &error));
     LedgerFilter reserved;
     reserved.state = LedgerRow::State::Reserved;
     const auto open = ledger->rows(reserved, &error);
