@@ -304,12 +304,6 @@ bool Form2::startRun()
     return true;
 }
 
-void Form2::stopSeries(const QString& reason)
-{
-    m_stopped = true;
-    m_messages.message(reason, MsgIcon::Warning);
-}
-
 void Form2::showLedger()
 {
     QString text = "Ledger: " + (m_ledger ? m_ledger->location() : QString());
@@ -469,7 +463,8 @@ void Form2::switchToProduction()
     updateTotals();
     // The keyboard stays on the rows: Tab walks the Write buttons, digits press them.
     if (!m_running)
-        if (auto* first = m_view->findChild<QPushButton*>("cmdWrite_1"); first && first->isEnabled())
+        if (auto* first = m_view->findChild<QPushButton*>("cmdWrite_1");
+            first && first->isEnabled())
             first->setFocus(Qt::OtherFocusReason);
 }
 

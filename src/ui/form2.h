@@ -105,8 +105,6 @@ private:
     bool openLedger();
     // The run starts at the first Write, with the network the field names then.
     bool startRun();
-    // The ledger refused or failed: the series stops before the next pager.
-    void stopSeries(const QString& reason);
     void showLedger();
 
     // The boards of the series, one row each; a row gets its lane when the run starts.

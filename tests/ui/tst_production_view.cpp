@@ -105,9 +105,8 @@ void TestProductionView::keysWriteAlongTheRow()
     QStringList rowStates, spoken;
     QString totals;
     f.program->commands().onProgressShown = [&](Form2& station) {
-        const auto closeStation = qScopeGuard([&] {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        });
+        const auto closeStation =
+            qScopeGuard([&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
         QTRY_VERIFY(station.isProduction());
         QTRY_VERIFY(station.findChild<QPushButton*>("cmdWrite_4"));
         QVERIFY(!station.findChild<QPushButton*>("cmdWrite")->isVisible());
@@ -124,8 +123,8 @@ void TestProductionView::keysWriteAlongTheRow()
                              rowText(station, "lblWritten", row);
             // What a screen reader reads of the row.
             for (const char* what : {"lblState", "lblCapcodes"}) {
-                QWidget* w = station.findChild<QWidget*>(QString(what) + '_' +
-                                                         QString::number(row));
+                QWidget* w =
+                    station.findChild<QWidget*>(QString(what) + '_' + QString::number(row));
                 spoken << QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
             }
         }
@@ -167,27 +166,24 @@ void TestProductionView::keysWriteAlongTheRow()
 void TestProductionView::failingBoardEndsOnlyItsRow_data()
 {
     QTest::addColumn<QString>("fault");
-    QTest::addColumn<QString>("state");  // row 2's state starts so
-    QTest::addColumn<QString>("reason"); // and names this
-    QTest::addColumn<bool>("writable");  // row 2 takes another pager
+    QTest::addColumn<QString>("state");         // row 2's state starts so
+    QTest::addColumn<QString>("reason");        // and names this
+    QTest::addColumn<bool>("writable");         // row 2 takes another pager
     QTest::addColumn<QList<qint32>>("written"); // 1st capcodes the ledger has as written
     QTest::addColumn<QList<qint32>>("failed");
     // A pager that failed may hold its capcodes: they go to its own board again only.
-    QTest::newRow("write refused") << "bad ack"
-                                   << "failed: "
-                                   << "Write error!" << true
-                                   << QList<qint32>{1000, 1002, 1003, 1004}
-                                   << QList<qint32>{1001};
+    QTest::newRow("write refused")
+        << "bad ack"
+        << "failed: "
+        << "Write error!" << true << QList<qint32>{1000, 1002, 1003, 1004} << QList<qint32>{1001};
     QTest::newRow("board silent") << "silent"
                                   << "ended: "
                                   << "no board answers on /dev/sim-board-b" << false
-                                  << QList<qint32>{1000, 1002, 1003, 1004}
-                                  << QList<qint32>{1001};
+                                  << QList<qint32>{1000, 1002, 1003, 1004} << QList<qint32>{1001};
     QTest::newRow("board pulled out") << "unplug"
                                       << "ended: "
                                       << "the board went away (/dev/sim-board-b)" << false
-                                      << QList<qint32>{1000, 1001, 1002, 1003}
-                                      << QList<qint32>{};
+                                      << QList<qint32>{1000, 1001, 1002, 1003} << QList<qint32>{};
 }
 
 // Board 2 fails, goes silent or is pulled out; its row says why and the other rows go on
@@ -212,9 +208,8 @@ void TestProductionView::failingBoardEndsOnlyItsRow()
     QMap<int, qint32> onBoard;
     int rowTwoWritten = -1;
     f.program->commands().onProgressShown = [&](Form2& station) {
-        const auto closeStation = qScopeGuard([&] {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        });
+        const auto closeStation =
+            qScopeGuard([&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
         QTRY_VERIFY(station.findChild<QPushButton*>("cmdWrite_3"));
         QCOMPARE(rowText(station, "lblBoard", 2), QString("/dev/sim-board-b"));
         press(1);
@@ -334,9 +329,8 @@ void TestProductionView::boardCountPicksTheStation()
     int rows = 0;
     QString shownCapcode;
     f.program->commands().onProgressShown = [&](Form2& station) {
-        const auto closeStation = qScopeGuard([&] {
-            station.findChild<QPushButton*>("cmdExit")->click();
-        });
+        const auto closeStation =
+            qScopeGuard([&] { station.findChild<QPushButton*>("cmdExit")->click(); });
         const QRegularExpression rowButton("^cmdWrite_\\d$");
         // Long enough for the scanner to have found every board there is.
         QTRY_COMPARE(station.findChildren<QPushButton*>(rowButton).size(),
