@@ -7,6 +7,7 @@
 
 #include "common/board_status.h"
 #include "common/message_service.h"
+#include "common/sim_clock.h"
 #include "link_usb/board_frames.h"
 #include "link_usb/board_model.h"
 #include "link_usb/sim_serial_ops.h"

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lpt_section.h"
 
-#include "common/clock.h"
 #include "common/message_service.h"
 #include "common/operation_state.h"
 #include "common/progress.h"
+#include "common/sim_clock.h"
 #include "link_lpt/eeprom_24c02.h"
 #include "link_lpt/lpt_link.h"
 #include "operations/lpt_pager_link.h"

@@ -2,10 +2,10 @@
 #include "usb_section.h"
 
 #include "common/board_status.h"
-#include "common/clock.h"
 #include "common/message_service.h"
 #include "common/operation_state.h"
 #include "common/progress.h"
+#include "common/sim_clock.h"
 #include "link_usb/board_model.h"
 #include "link_usb/sim_serial_ops.h"
 #include "link_usb/usb_link.h"

@@ -36,7 +36,37 @@ void Eeprom24C02::reset()
     m_starts = 0;
     m_stops = 0;
     m_busyRefusals = 0;
+    m_busyPollsLeft = 0;
+    m_controlAcks = 0;
     m_breaches.clear();
+}
+
+void Eeprom24C02::setPagerPresent(bool present)
+{
+    if (!present) {
+        removePager();
+        return;
+    }
+    m_pagerPresent = true;
+}
+
+void Eeprom24C02::setStuckByte(int address, quint8 value)
+{
+    m_stuck[address] = value;
+    m_memory[size_t(address)] = value;
+}
+
+void Eeprom24C02::setContents(const PagerImage& image)
+{
+    m_memory = image.cells();
+    for (const auto& [address, value] : m_stuck)
+        m_memory[size_t(address)] = value;
+}
+
+void Eeprom24C02::log(BusEvent::Kind kind, quint8 value, bool acked)
+{
+    if (m_busLog)
+        m_events.push_back({kind, value, acked});
 }
 
 bool Eeprom24C02::writeCycleRunning()
@@ -46,7 +76,7 @@ bool Eeprom24C02::writeCycleRunning()
 
 PortAccess Eeprom24C02::claim(quint16 base)
 {
-    if (base == m_base)
+    if ((base == m_base && base != 0) || m_portsAtEveryBase)
         return {};
     PortAccess none;
     none.fault = PortFault::NoDevice;
@@ -56,6 +86,8 @@ PortAccess Eeprom24C02::claim(quint16 base)
 
 QList<quint16> Eeprom24C02::otherBases()
 {
+    if (m_base == 0)
+        return {};
     for (quint16 classic : LptBases)
         if (classic == m_base)
             return {};
@@ -64,6 +96,8 @@ QList<quint16> Eeprom24C02::otherBases()
 
 quint8 Eeprom24C02::Inp32(quint16 address)
 {
+    if (m_base == 0)
+        return NothingThere;
     if (address == m_base)
         return m_latch; // the PC's own latch, cable or not
     if (address != m_base + 1)
@@ -77,7 +111,9 @@ quint8 Eeprom24C02::Inp32(quint16 address)
 
 void Eeprom24C02::Out32(quint16 address, quint8 value)
 {
-    if (address != m_base)
+    if (m_busLog)
+        m_writes.push_back({address, value});
+    if (m_base == 0 || address != m_base)
         return;
     ++m_registerWrites;
     m_latch = value;
@@ -90,13 +126,15 @@ void Eeprom24C02::Out32(quint16 address, quint8 value)
     const bool clockChanges = clockLow != m_pcClockLow;
     const bool dataChanges = dataLow != m_pcDataLow;
     if (clockChanges && dataChanges) {
-        // The worst order: the data line moves while the clock is high.
-        if (!clockLow) {
-            setClock(false);
+        // In the worst order the data line moves while the clock is high: after a rising
+        // clock, before a falling one. The kind order is the other way round.
+        const bool clockFirst = (m_edgeOrder == EdgeOrder::DataWhileClockHigh) == !clockLow;
+        if (clockFirst) {
+            setClock(clockLow);
             setPcData(dataLow, m_now);
         } else {
             setPcData(dataLow, m_now);
-            setClock(true);
+            setClock(clockLow);
         }
     } else if (clockChanges) {
         setClock(clockLow);
@@ -152,9 +190,10 @@ void Eeprom24C02::setMemData(bool low, qint64 now)
     lineMaybeReleased(wasLow, now);
 }
 
+// The lines are decoded with or without a pager, for the bus log; only a pager answers.
 void Eeprom24C02::dataEdge(bool nowLow)
 {
-    if (m_pcClockLow || !m_pagerPresent)
+    if (m_pcClockLow)
         return;
     if (nowLow)
         startCondition();
@@ -165,8 +204,6 @@ void Eeprom24C02::dataEdge(bool nowLow)
 void Eeprom24C02::setClock(bool low)
 {
     m_pcClockLow = low;
-    if (!m_pagerPresent)
-        return;
     if (low)
         clockFalls();
     else
@@ -182,9 +219,12 @@ bool Eeprom24C02::inTheMiddleOfAByte() const
 
 void Eeprom24C02::startCondition()
 {
-    ++m_starts;
-    if (inTheMiddleOfAByte())
-        m_breaches << QStringLiteral("start at bit %1 of a byte").arg(m_bit);
+    log(BusEvent::Start);
+    if (m_pagerPresent) {
+        ++m_starts;
+        if (inTheMiddleOfAByte())
+            m_breaches << QStringLiteral("start at bit %1 of a byte").arg(m_bit);
+    }
     // A page that was never stopped is not written.
     m_pending.clear();
     m_dataByte = false;
@@ -197,15 +237,21 @@ void Eeprom24C02::startCondition()
 
 void Eeprom24C02::stopCondition()
 {
-    ++m_stops;
-    if (inTheMiddleOfAByte())
-        m_breaches << QStringLiteral("stop at bit %1 of a byte").arg(m_bit);
+    log(BusEvent::Stop);
+    if (m_pagerPresent) {
+        ++m_stops;
+        if (inTheMiddleOfAByte())
+            m_breaches << QStringLiteral("stop at bit %1 of a byte").arg(m_bit);
+    }
     if (!m_pending.empty()) {
-        for (const auto& [address, value] : m_pending)
-            m_memory[size_t(address)] = value;
+        for (const auto& [address, value] : m_pending) {
+            const auto stuck = m_stuck.find(address);
+            m_memory[size_t(address)] = stuck == m_stuck.end() ? value : stuck->second;
+        }
         m_pending.clear();
         ++m_pagesWritten;
         m_busyUntil = m_now + m_writeCycleNs;
+        m_busyPollsLeft = m_busyPolls;
     }
     m_mode = Mode::Idle;
     m_phase = Phase::Ignore;
@@ -233,7 +279,9 @@ void Eeprom24C02::clockFalls()
 {
     if (m_mode == Mode::Receive) {
         if (m_bit == 8) {
-            setMemData(byteReceived(m_shift), m_now);
+            const bool ack = byteReceived(m_shift);
+            log(BusEvent::ToMemory, m_shift, ack);
+            setMemData(ack, m_now);
         } else if (m_bit == 9) {
             setMemData(false, m_now);
             m_bit = 0;
@@ -255,6 +303,7 @@ void Eeprom24C02::clockFalls()
         } else if (m_bit == 8) {
             setMemData(false, m_now); // the PC's acknowledge
         } else if (m_bit == 9) {
+            log(BusEvent::FromMemory, m_out, m_pcAcked);
             if (m_pcAcked) {
                 loadNextByte();
             } else {
@@ -297,13 +346,9 @@ bool Eeprom24C02::byteReceived(quint8 byte)
     switch (m_phase) {
     case Phase::Control:
         m_phase = Phase::Ignore;
-        if (byte != 0xA0 && byte != 0xA1)
+        if (!answersControl(byte))
             return false;
-        if (busy(m_now)) {
-            ++m_busyRefusals;
-            return false;
-        }
-        m_phase = byte == 0xA1 ? Phase::ReadStart : Phase::WordAddress;
+        m_phase = (byte & 0x01) ? Phase::ReadStart : Phase::WordAddress;
         return true;
     case Phase::WordAddress:
         m_address = byte;
@@ -311,6 +356,8 @@ bool Eeprom24C02::byteReceived(quint8 byte)
         return true;
     case Phase::Data:
         m_dataByte = true;
+        if (m_writeProtected)
+            return false;
         m_pending[m_address] = byte;
         // The address counter wraps within the page.
         m_address = (m_address & ~(PageSize - 1)) | ((m_address + 1) & (PageSize - 1));
@@ -320,6 +367,50 @@ bool Eeprom24C02::byteReceived(quint8 byte)
         break;
     }
     return false;
+}
+
+bool Eeprom24C02::answersControl(quint8 byte)
+{
+    const quint8 selectMask = m_chipSelectIgnored ? 0xF0 : 0xFE;
+    if (!m_pagerPresent || (byte & selectMask) != 0xA0)
+        return false;
+    if (busy(m_now)) {
+        ++m_busyRefusals;
+        return false;
+    }
+    if (m_busyPollsLeft > 0) {
+        --m_busyPollsLeft;
+        ++m_busyRefusals;
+        return false;
+    }
+    if (m_dropOutAfter >= 0 && m_controlAcks >= m_dropOutAfter)
+        return false;
+    ++m_controlAcks;
+    return true;
+}
+
+QString Eeprom24C02::describe(const std::vector<BusEvent>& events)
+{
+    QStringList parts;
+    for (const BusEvent& e : events) {
+        const QString hex = QStringLiteral("%1").arg(e.value, 2, 16, QLatin1Char('0')).toUpper();
+        const QChar ack = e.acked ? QLatin1Char('+') : QLatin1Char('-');
+        switch (e.kind) {
+        case BusEvent::Start:
+            parts << QStringLiteral("S");
+            break;
+        case BusEvent::Stop:
+            parts << QStringLiteral("P");
+            break;
+        case BusEvent::ToMemory:
+            parts << hex + ack;
+            break;
+        case BusEvent::FromMemory:
+            parts << QStringLiteral("r") + hex + ack;
+            break;
+        }
+    }
+    return parts.join(QLatin1Char(' '));
 }
 
 } // namespace rq517

@@ -8,23 +8,35 @@
 #include <QStringList>
 #include <array>
 #include <map>
+#include <vector>
 
 namespace rq517 {
 
 // A printer-port board with a 24C02 on it, as strict as the real part, for tests,
-// benchmarks and fault soaks. Time comes from the clock handed in (simulated or real):
-//  - a page is committed at the stop condition and starts a timed write cycle (5 ms
-//    unless set) during which the part acknowledges nothing at all;
+// benchmarks, fault soaks and runs without a printer port. The PC drives the lines through
+// the data register at base (bit 0 clock, bit 1 data, 1 pulls low); the board shows the
+// data line in status bit 3 (1 while it is low). Time comes from the clock handed in
+// (simulated or real):
+//  - a page (8 bytes, the address wrapping within it) is committed at the stop condition
+//    and starts a timed write cycle (5 ms unless set) during which the part acknowledges
+//    nothing at all;
 //  - it answers to the control bytes 0xA0 and 0xA1 only;
 //  - a register write that moves clock and data at once is applied in the worst order
 //    (the data line changes while the clock is high, so it can make a false start or
-//    stop), and a released data line takes riseTimeNs to go high;
+//    stop) unless set otherwise, and a released data line takes riseTimeNs to go high;
 //  - the cable can come off after a set number of register writes, after which the
 //    status register reads as with nothing attached (data line seen low) and the part
 //    sees nothing more until reset();
-//  - the pager can be taken out of the board after a set number of data bytes, after
-//    which the board's pull-up holds the released data line high and nothing answers.
-// Only the port at base is served; other addresses read 0xFF and claims on them fail.
+//  - the pager can be taken out of the board (at once or after a set number of data
+//    bytes), after which the board's pull-up holds the released data line high and
+//    nothing answers;
+//  - a write-protected part, one that falls silent after a number of control bytes, a
+//    stuck cell, a part that ignores its chip-select bits and a write cycle counted in
+//    refused control bytes are options too.
+// Only the port at base is served; other addresses read 0xFF and claims on them fail
+// unless the PC is set to have a port at every base.
+// A bus log, when switched on, records what a monitor on the board's lines sees, with or
+// without a pager, and every register write.
 class Eeprom24C02 : public PortIO {
 public:
     static constexpr int Size = 256;
@@ -32,11 +44,35 @@ public:
     static constexpr int DefaultWriteCycleUs = 5000;
     static constexpr qint64 DefaultRiseTimeNs = 2000;
 
+    // What a bus monitor sees once a start condition has been made.
+    struct BusEvent {
+        enum Kind { Start, Stop, ToMemory, FromMemory };
+        Kind kind = Start;
+        quint8 value = 0;
+        // ToMemory: the memory acknowledged it; FromMemory: the PC acknowledged it.
+        bool acked = false;
+        bool operator==(const BusEvent&) const = default;
+    };
+    struct RegisterWrite {
+        quint16 address = 0;
+        quint8 value = 0;
+    };
+
+    // Which line a register write that moves both changes first, as the part sees it.
+    enum class EdgeOrder {
+        DataWhileClockHigh, // the worst: the data line can make a false start or stop
+        DataWhileClockLow,  // the kind one: data moves only under a low clock
+    };
+
     explicit Eeprom24C02(Clock& clock, quint16 base = 0x378);
 
     // Configuration.
     void setWriteCycleUs(int us) { m_writeCycleNs = qint64(us) * 1000; }
     void setRiseTimeNs(qint64 ns) { m_riseTimeNs = ns; }
+    void setEdgeOrder(EdgeOrder order) { m_edgeOrder = order; }
+    // A part that ignores its three chip-select bits answers every control byte 1010xxxR,
+    // not only 0xA0 and 0xA1.
+    void setChipSelectIgnored(bool ignored) { m_chipSelectIgnored = ignored; }
     // The cable comes off after n more writes to the data register; -1: never.
     void pullCableAfterWrites(int n)
     {
@@ -52,12 +88,35 @@ public:
         if (n == 0)
             removePager();
     }
-    // Power cycle with the cable back on and the pager in: bus idle, no write cycle running, no pull
-    // pending, counters cleared. The memory keeps its contents.
+    // The pager is in the board, or out of it (the lines still work; nothing answers).
+    void setPagerPresent(bool present);
+    // Control byte and word address are acknowledged, data bytes are not.
+    void setWriteProtected(bool wp) { m_writeProtected = wp; }
+    // Control bytes refused after each page write before the part answers again, on top
+    // of the timed write cycle.
+    void setBusyPolls(int polls) { m_busyPolls = polls; }
+    // After this many acknowledged control bytes the part falls silent (-1: never).
+    void setDropOutAfter(int acknowledgedControlBytes)
+    {
+        m_dropOutAfter = acknowledgedControlBytes;
+    }
+    // The cell holds value from now on, whatever is written to it.
+    void setStuckByte(int address, quint8 value);
+    // Base of the board's port; 0 takes the board off every port.
+    void setBase(quint16 base) { m_base = base; }
+    // A PC with a printer port at every base, the board on one of them: claims on the
+    // others succeed too. By default only the board's port exists.
+    void setPortsAtEveryBase(bool on) { m_portsAtEveryBase = on; }
+    // Records bus events and register writes from now on (off by default: a soak would
+    // collect millions).
+    void setBusLog(bool on) { m_busLog = on; }
+
+    // Power cycle with the cable back on and the pager in: bus idle, no write cycle running, no
+    // pull pending, counters cleared. The memory keeps its contents.
     void reset();
 
     PagerImage contents();
-    void setContents(const PagerImage& image) { m_memory = image.cells(); }
+    void setContents(const PagerImage& image);
     quint16 base() const { return m_base; }
 
     // Observation.
@@ -72,6 +131,19 @@ public:
     int busyRefusals() const { return m_busyRefusals; }
     // Starts and stops the part saw in the middle of a byte: a link fault.
     const QStringList& breaches() const { return m_breaches; }
+    // The PC's side of the lines, and the line as the board sees it.
+    quint8 dataRegister() const { return m_latch; }
+    bool dataLineLow() const { return lineLow(); }
+    bool clockLineLow() const { return m_latch & LptClockBit; }
+    // The bus log.
+    const std::vector<BusEvent>& events() const { return m_events; }
+    void clearEvents() { m_events.clear(); }
+    const std::vector<RegisterWrite>& writes() const { return m_writes; }
+    void clearWrites() { m_writes.clear(); }
+
+    // Events as text: "S" start, "P" stop, "A0+" byte to the memory and its
+    // acknowledge (+) or none (-), "r5A+" byte from the memory and the PC's answer.
+    static QString describe(const std::vector<BusEvent>& events);
 
     // PortIO.
     quint8 Inp32(quint16 address) override;
@@ -102,6 +174,9 @@ private:
     bool inTheMiddleOfAByte() const;
     void dataByteDone();
     void removePager();
+    void log(BusEvent::Kind kind, quint8 value = 0, bool acked = false);
+    // Whether the part answers a control byte now; counts the refusals.
+    bool answersControl(quint8 byte);
 
     Clock& m_clock;
     quint16 m_base;
@@ -109,6 +184,14 @@ private:
     qint64 m_riseTimeNs = DefaultRiseTimeNs;
     int m_writesUntilPull = -1;
     int m_dataBytesUntilRemoval = -1;
+    bool m_writeProtected = false;
+    int m_busyPolls = 0;
+    int m_dropOutAfter = -1;
+    std::map<int, quint8> m_stuck;
+    bool m_busLog = false;
+    bool m_portsAtEveryBase = false;
+    EdgeOrder m_edgeOrder = EdgeOrder::DataWhileClockHigh;
+    bool m_chipSelectIgnored = false;
 
     std::array<quint8, Size> m_memory{};
     quint8 m_latch = 0xFC;
@@ -137,7 +220,11 @@ private:
     int m_starts = 0;
     int m_stops = 0;
     int m_busyRefusals = 0;
+    int m_busyPollsLeft = 0;
+    int m_controlAcks = 0;
     QStringList m_breaches;
+    std::vector<BusEvent> m_events;
+    std::vector<RegisterWrite> m_writes;
 };
 
 } // namespace rq517

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One time for the waits (milliseconds) and the printer-port bits (nanoseconds).
-#include "common/clock.h"
+#include "common/sim_clock.h"
 
 #include <QtTest>
 

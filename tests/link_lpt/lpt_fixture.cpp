@@ -13,31 +13,31 @@ PagerImage patternImage(int seed)
     return image;
 }
 
-int countEvents(const Events& events, SimEeprom::BusEvent::Kind kind)
+int countEvents(const Events& events, Eeprom24C02::BusEvent::Kind kind)
 {
     return int(std::count_if(events.begin(), events.end(),
-                             [kind](const SimEeprom::BusEvent& e) { return e.kind == kind; }));
+                             [kind](const Eeprom24C02::BusEvent& e) { return e.kind == kind; }));
 }
 
 Events afterLastStop(const Events& events)
 {
-    auto it = std::find_if(events.rbegin(), events.rend(), [](const SimEeprom::BusEvent& e) {
-        return e.kind == SimEeprom::BusEvent::Stop;
+    auto it = std::find_if(events.rbegin(), events.rend(), [](const Eeprom24C02::BusEvent& e) {
+        return e.kind == Eeprom24C02::BusEvent::Stop;
     });
     return Events(it.base(), events.end());
 }
 
 Events fromFirstStart(const Events& events)
 {
-    auto it = std::find_if(events.begin(), events.end(), [](const SimEeprom::BusEvent& e) {
-        return e.kind == SimEeprom::BusEvent::Start;
+    auto it = std::find_if(events.begin(), events.end(), [](const Eeprom24C02::BusEvent& e) {
+        return e.kind == Eeprom24C02::BusEvent::Start;
     });
     return Events(it, events.end());
 }
 
 QString describe(const Events& events)
 {
-    return SimEeprom::describe(events);
+    return Eeprom24C02::describe(events);
 }
 
 } // namespace rq517::test

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "common/clock.h"
 #include "common/message_service.h"
 #include "common/progress.h"
+#include "common/sim_clock.h"
 #include "common/transfer_outcome.h"
+#include "link_lpt/eeprom_24c02.h"
 #include "link_lpt/lpt_link.h"
-#include "link_lpt/sim_eeprom.h"
 
 #include <QStringList>
 #include <vector>
@@ -27,12 +27,23 @@ public:
     QStringList phases;
 };
 
-// A board with its memory on a simulated printer port, wired to one link.
+// A board with its memory on a simulated printer port, wired to one link, for tests that
+// follow the signalling on the bus log: the part's write cycle is counted in refused
+// control bytes (setBusyPolls) rather than timed, its data line rises at once and a write
+// that moves both lines moves the data under a low clock; the PC has a port at every
+// classic base.
 struct LptFixture {
-    explicit LptFixture(quint16 boardBase = 0x378) : sim(boardBase) {}
+    explicit LptFixture(quint16 boardBase = 0x378) : sim(clock, boardBase)
+    {
+        sim.setWriteCycleUs(0);
+        sim.setRiseTimeNs(0);
+        sim.setEdgeOrder(Eeprom24C02::EdgeOrder::DataWhileClockLow);
+        sim.setPortsAtEveryBase(true);
+        sim.setBusLog(true);
+    }
 
-    SimEeprom sim;
     SimClock clock;
+    Eeprom24C02 sim;
     ScriptedMessages messages;
     RecordingProgress progress;
     LptLink link{sim, clock};
@@ -48,9 +59,9 @@ struct LptFixture {
 // Every byte different from its neighbours and from its address.
 PagerImage patternImage(int seed);
 
-using Events = std::vector<SimEeprom::BusEvent>;
+using Events = std::vector<Eeprom24C02::BusEvent>;
 
-int countEvents(const Events& events, SimEeprom::BusEvent::Kind kind);
+int countEvents(const Events& events, Eeprom24C02::BusEvent::Kind kind);
 // The events after the last stop condition (all of them when there is none).
 Events afterLastStop(const Events& events);
 // The events from the first start condition on: drops the stops of the board search.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lpt_fixture.h"
 
+#include "common/sim_clock.h"
 #include "link_lpt/eeprom_24c02.h"
 #include "link_lpt/sim_shared_port.h"
 
@@ -46,6 +47,16 @@ struct StrictFixture {
     void waitOutWriteCycle() { clock.advanceNs(20'000'000); }
 };
 
+// Writes each value to the data register and lets the line settle before the next.
+void applyWrites(StrictFixture& f, const QList<int>& writes)
+{
+    for (int value : writes) {
+        f.chip.Out32(0x378, quint8(value));
+        f.clock.advanceNs(10'000); // longer than any rise
+        f.chip.Inp32(0x379);
+    }
+}
+
 } // namespace
 
 class TestEeprom24C02 : public QObject {
@@ -59,6 +70,8 @@ private slots:
     void noAcknowledgeWhileBusy();
     void worstOrder_data();
     void worstOrder();
+    void kindOrder_data();
+    void kindOrder();
     void slowlyRisingLine();
     void cablePulled_data();
     void cablePulled();
@@ -198,11 +211,35 @@ void TestEeprom24C02::worstOrder()
     QFETCH(int, starts);
     QFETCH(int, stops);
     StrictFixture f;
-    for (int value : writes) {
-        f.chip.Out32(0x378, quint8(value));
-        f.clock.advanceNs(10'000); // longer than any rise
-        f.chip.Inp32(0x379);
-    }
+    applyWrites(f, writes);
+    QCOMPARE(f.chip.startConditions(), starts);
+    QCOMPARE(f.chip.stopConditions(), stops);
+}
+
+void TestEeprom24C02::kindOrder_data()
+{
+    QTest::addColumn<QList<int>>("writes");
+    QTest::addColumn<int>("starts");
+    QTest::addColumn<int>("stops");
+    // The same writes as the worst order's: moving both lines at once is never a condition.
+    QTest::newRow("both pulled at once") << QList<int>{0xFF} << 0 << 0;
+    QTest::newRow("both released at once") << QList<int>{0xFD, 0xFF, 0xFC} << 0 << 0;
+    QTest::newRow("clock up, data down at once") << QList<int>{0xFD, 0xFE} << 0 << 0;
+    // The data line alone under a high clock still is one.
+    QTest::newRow("data down, then up, clock high") << QList<int>{0xFE, 0xFC} << 1 << 1;
+}
+
+void TestEeprom24C02::kindOrder()
+{
+    QFETCH(QList<int>, writes);
+    QFETCH(int, starts);
+    QFETCH(int, stops);
+    StrictFixture f;
+    f.chip.setEdgeOrder(Eeprom24C02::EdgeOrder::DataWhileClockLow);
+    // A line that rises at once, so that the order alone decides: a released line still
+    // rising under the clock would make its stop after all.
+    f.chip.setRiseTimeNs(0);
+    applyWrites(f, writes);
     QCOMPARE(f.chip.startConditions(), starts);
     QCOMPARE(f.chip.stopConditions(), stops);
 }

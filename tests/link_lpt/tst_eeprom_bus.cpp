@@ -69,7 +69,7 @@ void TestEepromBus::sendByte()
     QFETCH(bool, present);
     QFETCH(bool, acked);
     LptFixture f;
-    f.sim.setMemoryPresent(present);
+    f.sim.setPagerPresent(present);
     f.link.bus_start();
     f.sim.clearWrites();
     QCOMPARE(f.link.send_byte(quint8(value)), acked);
@@ -104,6 +104,7 @@ void TestEepromBus::controlByteFamily()
     QFETCH(int, control);
     QFETCH(bool, acked);
     LptFixture f;
+    f.sim.setChipSelectIgnored(true);
     f.link.bus_start();
     QCOMPARE(f.link.send_byte(quint8(control)), acked);
     // A memory that was not addressed ignores the rest of the transaction.
@@ -120,9 +121,9 @@ void TestEepromBus::randomAndSequentialRead()
     QCOMPARE(readBytes(f, 0xFD, 5), (QList<int>{expected[0xFD], expected[0xFE], expected[0xFF],
                                                 expected[0], expected[1]}));
     const QString trace = describe(f.sim.events());
-    const QString tail = describe({{SimEeprom::BusEvent::FromMemory, expected[0], true},
-                                   {SimEeprom::BusEvent::FromMemory, expected[1], false},
-                                   {SimEeprom::BusEvent::Stop}});
+    const QString tail = describe({{Eeprom24C02::BusEvent::FromMemory, expected[0], true},
+                                   {Eeprom24C02::BusEvent::FromMemory, expected[1], false},
+                                   {Eeprom24C02::BusEvent::Stop}});
     QVERIFY2(trace.endsWith(tail), qPrintable(trace));
     // Reading changes nothing.
     QCOMPARE(f.sim.contents(), expected);
@@ -218,7 +219,9 @@ void TestEepromBus::statusFollowsDataLine()
 
 void TestEepromBus::otherAddressesReadEmpty()
 {
-    SimEeprom sim(0x278);
+    SimClock clock;
+    Eeprom24C02 sim(clock, 0x278);
+    sim.setBusLog(true);
     for (quint16 a : {quint16(0x378), quint16(0x379), quint16(0x3BC), quint16(0x3BD)})
         QCOMPARE(int(sim.Inp32(a)), 0xFF);
     sim.Out32(0x378, 0xFF);

@@ -28,7 +28,7 @@ void runLineOp(LptLink& link, int op)
     }
 }
 
-QList<int> writtenValues(const SimEeprom& sim)
+QList<int> writtenValues(const Eeprom24C02& sim)
 {
     QList<int> values;
     for (const auto& w : sim.writes())
@@ -36,7 +36,7 @@ QList<int> writtenValues(const SimEeprom& sim)
     return values;
 }
 
-QList<int> writtenAddresses(const SimEeprom& sim)
+QList<int> writtenAddresses(const Eeprom24C02& sim)
 {
     QList<int> addresses;
     for (const auto& w : sim.writes())
@@ -184,7 +184,7 @@ void TestLptSignalling::findPort()
     QFETCH(int, dataPort);
     QFETCH(QList<int>, probed);
     LptFixture f{quint16(boardBase)};
-    f.sim.setMemoryPresent(memoryPresent);
+    f.sim.setPagerPresent(memoryPresent);
     f.link.LptDataPort = 0x3BC; // left from an earlier search
     f.link.LptStatusPort = 0x3BD;
     f.link.LptShadow = 0xFF;
@@ -204,7 +204,7 @@ void TestLptSignalling::findPort()
         QCOMPARE(f.messages.shown()[0].icon, MsgIcon::Warning);
         QCOMPARE(f.messages.shown()[0].buttons, MsgButtons::Ok);
     }
-    QCOMPARE(countEvents(f.sim.events(), SimEeprom::BusEvent::Start), 0);
+    QCOMPARE(countEvents(f.sim.events(), Eeprom24C02::BusEvent::Start), 0);
 
     // Every search warns again when it finds nothing.
     f.messages.clear();

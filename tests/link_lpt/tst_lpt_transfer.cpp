@@ -8,7 +8,7 @@ using namespace rq517::test;
 
 namespace {
 
-using Kind = SimEeprom::BusEvent::Kind;
+using Kind = Eeprom24C02::BusEvent::Kind;
 
 QString hex(int value)
 {
@@ -141,7 +141,7 @@ void TestLptTransfer::writePolling()
 void TestLptTransfer::writeNeverAcknowledged()
 {
     LptFixture f;
-    f.sim.setMemoryPresent(false);
+    f.sim.setPagerPresent(false);
     const qint64 before = f.clock.peekNs();
     const TransferOutcome outcome =
         f.shown(f.link.lpt_write_image(patternImage(3), 0, 255, f.progress));
@@ -315,7 +315,7 @@ void TestLptTransfer::readWithoutPager()
     QFETCH(int, boardBase);
     QFETCH(int, starts);
     LptFixture f{quint16(boardBase)};
-    f.sim.setMemoryPresent(false);
+    f.sim.setPagerPresent(false);
     PagerState state;
     const PagerImage before = patternImage(12);
     state.image = before;
@@ -329,7 +329,7 @@ void TestLptTransfer::readWithoutPager()
         // Our register value put back on the claimed port, then the clocks that would free
         // a part left holding the line, a start and a stop; nothing else.
         QList<int> sent;
-        for (const SimEeprom::RegisterWrite& w : f.sim.writes())
+        for (const Eeprom24C02::RegisterWrite& w : f.sim.writes())
             sent << w.value;
         QList<int> freeing{0xFC, 0xFC, 0xFC};
         for (int n = 0; n < 9; ++n)
@@ -401,7 +401,7 @@ void TestLptTransfer::verify()
 void TestLptTransfer::verifyWithoutPager()
 {
     LptFixture f;
-    f.sim.setMemoryPresent(false);
+    f.sim.setPagerPresent(false);
     const TransferOutcome outcome =
         f.shown(f.link.lpt_verify_image(patternImage(14), 0, 255, f.progress));
     QVERIFY(!outcome.ok);

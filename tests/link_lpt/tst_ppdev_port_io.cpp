@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "common/sim_clock.h"
 #include "link_lpt/lpt_link.h"
 #include "link_lpt/ppdev_port_io.h"
 #include "link_lpt/timed_call.h"

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "common/board_status.h"
-#include "common/clock.h"
 #include "common/message_service.h"
 #include "common/progress.h"
+#include "common/sim_clock.h"
 #include "common/transfer_outcome.h"
 #include "link_usb/board_model.h"
 #include "link_usb/sim_serial_ops.h"

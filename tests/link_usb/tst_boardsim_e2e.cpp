@@ -6,8 +6,10 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
@@ -141,6 +143,102 @@ QByteArray bytesOf(const PagerImage& img)
     return QByteArray(reinterpret_cast<const char*>(img.data()), PagerImage::Size);
 }
 
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Starts the virtual boards; their ports in board order, empty when it did not start.
+QStringList startBoards(QProcess& process, const QStringList& args, int boards)
+{
+    process.start(boardsimPath(), args);
+    if (!process.waitForStarted(5000))
+        return {};
+    QByteArray out;
+    while (out.count('\n') < boards) {
+        if (!process.waitForReadyRead(5000))
+            return {};
+        out += process.readAllStandardOutput();
+    }
+    QStringList ports;
+    for (const QByteArray& line : out.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        if (!line.startsWith("PORT "))
+            return {};
+        ports << QString::fromLocal8Bit(line.mid(5));
+    }
+    return ports;
+}
+
+bool stopBoards(QProcess& process)
+{
+    process.terminate();
+    return process.waitForFinished(5000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+// The program's side of one board's link, on whatever thread builds it: its own port
+// numbers and a registry that lists only that board, so its discovery probes no other.
+struct BoardClient {
+    explicit BoardClient(const QString& device)
+    {
+        const QByteArray com = "COM" + QByteArray::number(numbers.numberFor(device));
+        registry.setString(clsRegistryAccess::HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\SERIALCOMM",
+                           com, com);
+    }
+    ComPortNumbers numbers;
+    MemoryRegistry registry;
+    clsRegistryAccess access{registry};
+    QtSerialOps sio{numbers};
+    SystemClock clock;
+    ScriptedMessages messages;
+    RecordingStatus status{messages};
+    UsbLink link{sio, clock, access, status};
+};
+
+// What one board's session saw: found, the memory read, then the write and its verify.
+struct Session {
+    bool found = false;
+    PagerImage read{};
+    QStringList messages;
+};
+
+// Finds the board, reads its whole memory, writes image and verifies it.
+Session readWriteVerify(const QString& device, const PagerImage& image)
+{
+    BoardClient c(device);
+    Session s;
+    s.found = c.link.find_usb_board();
+    if (!s.found)
+        return s;
+    PagerState state;
+    RecordingProgress progress;
+    showOutcome(c.messages, c.link.usb_read_image(state, 0, 255, progress));
+    s.read = state.image;
+    const TransferOutcome written = c.link.usb_write_image(image, 0, 255, 128, progress);
+    showOutcome(c.messages, written);
+    if (written.ok)
+        showOutcome(c.messages, c.link.usb_verify_image(image, 0, 255, progress));
+    s.messages = c.messages.texts();
+    return s;
+}
+
+// Runs one job per board at once, each on its own thread, and waits for all of them.
+template <class Job> std::vector<Session> atOnce(const QStringList& devices, const Job& job)
+{
+    std::vector<Session> sessions(size_t(devices.size()));
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int i = 0; i < devices.size(); ++i) {
+        threads.emplace_back(QThread::create([&, i] { sessions[size_t(i)] = job(i); }));
+        threads.back()->start();
+    }
+    for (auto& t : threads)
+        t->wait();
+    return sessions;
+}
+
 } // namespace
 
 class TestBoardsimEndToEnd : public QObject {
@@ -158,6 +256,12 @@ private slots:
     void noiseBeforeProbeReply_data();
     void noiseBeforeProbeReply();
     void hungUpLineEndsTheProbeWait();
+    void severalBoardsAtOnce_data();
+    void severalBoardsAtOnce();
+    void faultAimedAtOneBoard_data();
+    void faultAimedAtOneBoard();
+    void badBoardOptions_data();
+    void badBoardOptions();
 
 private:
     QTemporaryDir m_dir;
@@ -349,6 +453,153 @@ void TestBoardsimEndToEnd::hungUpLineEndsTheProbeWait()
     QCOMPARE(std::next(failed)->op, QString("close"));
     QCOMPARE(std::distance(failed, sio.log.end()), 2);
     QVERIFY(qt.sio_lstatus(1) < 0);
+}
+
+void TestBoardsimEndToEnd::severalBoardsAtOnce_data()
+{
+    QTest::addColumn<int>("boards");
+    QTest::newRow("two boards") << 2;
+    QTest::newRow("four boards") << 4;
+}
+
+// At the wire's pace, every board is read, written and verified while the others are;
+// each keeps its own memory, files and journal.
+void TestBoardsimEndToEnd::severalBoardsAtOnce()
+{
+    QFETCH(int, boards);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString load = dir.filePath("start.tbl");
+    const QString save = dir.filePath("memory.bin");
+    const QString journal = dir.filePath("journal.txt");
+    // Boards 1 to N-1 start from files of their own; the last from the shared one.
+    const auto startImage = [&](int board) {
+        return LinkFixture::pattern(board < boards ? 10 + board : 11);
+    };
+    QVERIFY(writeFile(load, bytesOf(startImage(1)) + QByteArray("\x03\x0C", 2)));
+    for (int k = 2; k < boards; ++k)
+        QVERIFY(writeFile(load + '.' + QString::number(k), bytesOf(startImage(k))));
+
+    QProcess process;
+    const QStringList devices = startBoards(
+        process,
+        {"--boards", QString::number(boards), "--load", load, "--save", save, "--journal", journal},
+        boards);
+    QCOMPARE(devices.size(), boards);
+    QCOMPARE(QSet<QString>(devices.begin(), devices.end()).size(), boards);
+
+    const auto written = [](int board) { return LinkFixture::pattern(40 + board); };
+    const std::vector<Session> sessions =
+        atOnce(devices, [&](int i) { return readWriteVerify(devices[i], written(i + 1)); });
+    for (int k = 1; k <= boards; ++k) {
+        const Session& s = sessions[size_t(k - 1)];
+        QVERIFY2(s.found, qPrintable(QString("board %1 not found").arg(k)));
+        QCOMPARE(s.read, startImage(k));
+        QCOMPARE(s.messages, (QStringList{"Read success!", "Verify Success!"}));
+    }
+    QVERIFY(stopBoards(process));
+    QCOMPARE(process.readAllStandardError(), QByteArray());
+
+    for (int k = 1; k <= boards; ++k) {
+        const QString suffix = k == 1 ? QString() : '.' + QString::number(k);
+        QCOMPARE(readFile(save + suffix), bytesOf(written(k)));
+        const QList<QByteArray> lines = readFile(journal + suffix).split('\n');
+        // A line per block written: the first half, then the whole image.
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0],
+                 "0 " + (bytesOf(written(k)).left(128) + bytesOf(startImage(k)).mid(128)).toHex());
+        QCOMPARE(lines[1], "128 " + bytesOf(written(k)).toHex());
+        QCOMPARE(lines[2], QByteArray());
+    }
+}
+
+void TestBoardsimEndToEnd::faultAimedAtOneBoard_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("hangsUp");
+    QTest::newRow("wrong checksum") << "bad-checksum"
+                                    << "Read error!" << false;
+    QTest::newRow("short reply") << "short-reply"
+                                 << "Read Time Out!" << false;
+    QTest::newRow("unplugged mid-read") << "hangup-after=170"
+                                        << "Read error!" << true;
+}
+
+// A fault aimed at board 2 fails only board 2's read; board 1, read at the same time, is
+// untouched and keeps serving after board 2 is gone.
+void TestBoardsimEndToEnd::faultAimedAtOneBoard()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    QFETCH(bool, hangsUp);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString load = dir.filePath("start.bin");
+    QVERIFY(writeFile(load, bytesOf(LinkFixture::pattern(5))));
+
+    QProcess process;
+    const QStringList devices =
+        startBoards(process, {"--boards", "2", "--load", load, "--board-fault", "2:" + fault}, 2);
+    QCOMPARE(devices.size(), 2);
+
+    const auto readOnce = [&](int i) {
+        BoardClient c(devices[i]);
+        Session s;
+        s.found = c.link.find_usb_board();
+        PagerState state;
+        RecordingProgress progress;
+        if (s.found)
+            showOutcome(c.messages, c.link.usb_read_image(state, 0, 255, progress));
+        s.read = state.image;
+        s.messages = c.messages.texts();
+        return s;
+    };
+    const std::vector<Session> first = atOnce(devices, readOnce);
+    QVERIFY(first[0].found);
+    QCOMPARE(first[0].messages, QStringList{"Read success!"});
+    QCOMPARE(first[0].read, LinkFixture::pattern(5));
+    QVERIFY(first[1].found);
+    QCOMPARE(first[1].messages, QStringList{message});
+
+    // Board 1 still answers, whatever became of board 2.
+    const std::vector<Session> again = atOnce(QStringList{devices[0]}, readOnce);
+    QCOMPARE(again[0].messages, QStringList{"Read success!"});
+    QCOMPARE(process.state(), QProcess::Running);
+    QVERIFY(stopBoards(process));
+    const QByteArray err = process.readAllStandardError();
+    QCOMPARE(err.contains("board 2: hung up after 170 bytes"), hangsUp);
+    QVERIFY(!err.contains("board 1"));
+}
+
+void TestBoardsimEndToEnd::badBoardOptions_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no boards") << QStringList{"--boards", "0"} << "bad number of boards";
+    QTest::newRow("too many boards") << QStringList{"--boards", "65"} << "bad number of boards";
+    QTest::newRow("fault aimed past the last board")
+        << QStringList{"--board-fault", "3:silent", "--boards", "2"} << "no board 3";
+    QTest::newRow("fault aimed at board 0")
+        << QStringList{"--boards", "2", "--board-fault", "0:silent"} << "bad board fault";
+    QTest::newRow("fault without a board")
+        << QStringList{"--boards", "2", "--board-fault", "silent"} << "bad board fault";
+    QTest::newRow("unknown fault for one board")
+        << QStringList{"--boards", "2", "--board-fault", "2:silent,melted"}
+        << "unknown fault: melted";
+}
+
+void TestBoardsimEndToEnd::badBoardOptions()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, error);
+    QProcess process;
+    process.start(boardsimPath(), args);
+    QVERIFY(process.waitForFinished(5000));
+    QCOMPARE(process.exitCode(), 2);
+    QCOMPARE(process.readAllStandardOutput(), QByteArray()); // no port was served
+    QVERIFY2(process.readAllStandardError().startsWith("rq517-boardsim: " + error.toUtf8()),
+             qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestBoardsimEndToEnd)

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "common/sim_clock.h"
 #include "link_fixture.h"
 #include "link_usb/board_frames.h"
 #include "registry/serial_device_registry.h"

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Both links wired by BoardParts on simulated boards: what a verify that found the pager
 // different gives for listing the differences.
-#include "link_lpt/sim_eeprom.h"
+#include "common/sim_clock.h"
+#include "link_lpt/eeprom_24c02.h"
 #include "link_usb/board_model.h"
 #include "link_usb/sim_serial_ops.h"
 #include "operations/board_parts.h"
@@ -35,6 +36,8 @@ struct Boards {
         sio.addBoard(Com, &board);
         parts.usb().BoardPort = Com;
         parts.usb().PortCount = 1;
+        eeprom.setPortsAtEveryBase(true);
+        eeprom.setBusLog(true);
     }
     BoardHardware hardware()
     {
@@ -54,8 +57,8 @@ struct Boards {
     int bytesFromMemory() const
     {
         return int(std::count_if(eeprom.events().begin(), eeprom.events().end(),
-                                 [](const SimEeprom::BusEvent& e) {
-                                     return e.kind == SimEeprom::BusEvent::FromMemory;
+                                 [](const Eeprom24C02::BusEvent& e) {
+                                     return e.kind == Eeprom24C02::BusEvent::FromMemory;
                                  }));
     }
 
@@ -63,7 +66,7 @@ struct Boards {
     MemoryRegistry registry;
     SimSerialOps sio{clock};
     BoardModel board;
-    SimEeprom eeprom;
+    Eeprom24C02 eeprom{clock};
     NullBoardStatus status;
     BoardParts parts;
 };
@@ -120,7 +123,7 @@ void TestBoardParts::pagerAfterMismatch()
     b.load(memory);
     if (unreadable) {
         b.board.setMemoryFault(BoardFault::Silent);
-        b.eeprom.setMemoryPresent(false);
+        b.eeprom.setPagerPresent(false);
     }
     if (dropOutAfter >= 0)
         b.eeprom.setDropOutAfter(dropOutAfter);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "common/sim_clock.h"
 #include "editor/capcode.h"
 #include "editor/frequency.h"
 #include "link_lpt/eeprom_24c02.h"

@@ -3,6 +3,7 @@
 #include "board_connection.h"
 
 #include "common/message_service.h"
+#include "common/sim_clock.h"
 #include "image/pager_state.h"
 #include "link_lpt/eeprom_24c02.h"
 #include "link_lpt/lpt_link.h"

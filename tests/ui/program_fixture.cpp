@@ -42,6 +42,8 @@ ProgramFixture::ProgramFixture(PortType type, std::optional<TableFolders> folder
     registry.addKey(clsRegistryAccess::HKEY_LOCAL_MACHINE, key);
     registry.setString(clsRegistryAccess::HKEY_LOCAL_MACHINE, key, "\\Device\\Serial3", "COM3");
     sio.addBoard(BoardCom, &board);
+    // A port at every classic base, the board on one of them.
+    eeprom.setPortsAtEveryBase(true);
     ProgramParts parts;
     parts.clock = &clock;
     parts.serial = &sio;
@@ -84,7 +86,7 @@ void ProgramFixture::setWriteMode(bool write)
     child<QRadioButton>(write ? "WriteOpt" : "ModifyOpt")->click();
 }
 
-PagerImage ProgramFixture::boardMemory() const
+PagerImage ProgramFixture::boardMemory()
 {
     if (portType == PortType::LPT)
         return eeprom.contents();

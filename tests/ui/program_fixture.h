@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "common/clock.h"
 #include "common/message_service.h"
-#include "link_lpt/sim_eeprom.h"
+#include "common/sim_clock.h"
+#include "link_lpt/eeprom_24c02.h"
 #include "link_usb/board_model.h"
 #include "link_usb/sim_serial_ops.h"
 #include "registry/memory_registry.h"
@@ -41,7 +41,7 @@ struct ProgramFixture {
     void setWriteMode(bool write);
 
     // The pager memory of the board the build talks to.
-    PagerImage boardMemory() const;
+    PagerImage boardMemory();
     void loadBoard(const PagerImage& image);
     // Every byte differs from its neighbours; byte 0x37 is not zero and byte 0x30 is 7,
     // so that a read of it selects no range; showing it asks no question.
@@ -75,7 +75,7 @@ struct ProgramFixture {
     MemoryRegistry registry;
     SimSerialOps sio{clock};
     BoardModel board;
-    SimEeprom eeprom{LptBase};
+    Eeprom24C02 eeprom{clock, LptBase};
     ScriptedMessages messages;
     mutable std::mutex boardsMutex;
     std::map<QString, std::unique_ptr<BoardModel>> extraBoards;

@@ -59,7 +59,7 @@ void makeTrouble(ProgramFixture& f, Trouble t)
         break;
     case Trouble::NoAnswer:
         f.board.setMemoryFault(BoardFault::Silent);
-        f.eeprom.setMemoryPresent(false);
+        f.eeprom.setPagerPresent(false);
         break;
     case Trouble::WriteRefused:
         f.board.setMemoryFault(BoardFault::BadAck);
@@ -528,7 +528,7 @@ void TestCommands::linesReleasedAfterEveryCommand()
     // The board finds both lines held low; the command must let them go when it ends,
     // whatever it did in between.
     f.eeprom.Out32(ProgramFixture::LptBase, 0x03);
-    f.eeprom.setMemoryPresent(false);
+    f.eeprom.setPagerPresent(false);
 
     run(f, Command(command));
 

@@ -2,6 +2,7 @@
 // The printer-port window program shares its port with other programs: it holds the port
 // only while a command runs, and a port another program holds is reported, not waited on.
 
+#include "common/sim_clock.h"
 #include "link_lpt/eeprom_24c02.h"
 #include "link_lpt/sim_shared_port.h"
 #include "program_fixture.h"

@@ -5,21 +5,27 @@
 #include "pty_board.h"
 #include "rq517_version.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 using namespace rq517;
 
 namespace {
 
-volatile std::sig_atomic_t g_stop = 0;
+// Read by every board's thread; set from the signal handler.
+std::atomic<bool> g_stop{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 void onSignal(int)
 {
-    g_stop = 1;
+    g_stop.store(true);
 }
 
 bool loadMemory(const std::string& path, BoardModel& model)
@@ -69,6 +75,50 @@ bool appendJournal(const std::string& path, const BoardModel& model)
     return std::fclose(f) == 0 && written;
 }
 
+// One served board with its own model, pseudo-terminal and files.
+struct Board {
+    int number = 1;
+    std::string savePath;
+    std::string journalPath;
+    BoardModel model;
+    std::unique_ptr<boardsim::PtyBoard> pty;
+};
+
+bool fileExists(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// The name a board's messages start with: none when there is only one board.
+std::string boardLabel(const Board& b, int boards)
+{
+    return boards == 1 ? std::string() : "board " + std::to_string(b.number) + ": ";
+}
+
+void serveBoard(Board& b, int boards)
+{
+    const std::string label = boardLabel(b, boards);
+    const auto save = [&] {
+        if (!b.savePath.empty() && !saveMemory(b.savePath, b.model))
+            std::fprintf(stderr, "rq517-boardsim: %scannot save %s\n", label.c_str(),
+                         b.savePath.c_str());
+    };
+    const auto afterWrite = [&] {
+        save();
+        if (!b.journalPath.empty() && !appendJournal(b.journalPath, b.model))
+            std::fprintf(stderr, "rq517-boardsim: %scannot write %s\n", label.c_str(),
+                         b.journalPath.c_str());
+    };
+    b.pty->serve([] { return g_stop.load(); }, afterWrite);
+    save();
+    if (b.pty->hungUp())
+        std::fprintf(stderr, "rq517-boardsim: %shung up after %d bytes\n", label.c_str(),
+                     b.model.bytesSent());
+    if (!b.pty->close())
+        std::fprintf(stderr, "rq517-boardsim: %scannot close the pseudo-terminal\n", label.c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -88,17 +138,34 @@ int main(int argc, char** argv)
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
 
-    BoardModel model;
-    if (!opt.loadPath.empty() && !loadMemory(opt.loadPath, model)) {
-        std::fprintf(stderr, "rq517-boardsim: cannot load %s (256 or 258 bytes)\n",
-                     opt.loadPath.c_str());
-        return 2;
+    std::vector<std::unique_ptr<Board>> boards;
+    for (int k = 1; k <= opt.boards; ++k) {
+        auto b = std::make_unique<Board>();
+        b->number = k;
+        if (!opt.loadPath.empty()) {
+            // One file starts every board unless a board has its own.
+            std::string load = boardsim::boardFile(opt.loadPath, k);
+            if (k > 1 && !fileExists(load))
+                load = opt.loadPath;
+            if (!loadMemory(load, b->model)) {
+                std::fprintf(stderr, "rq517-boardsim: cannot load %s (256 or 258 bytes)\n",
+                             load.c_str());
+                return 2;
+            }
+        }
+        if (!opt.savePath.empty())
+            b->savePath = boardsim::boardFile(opt.savePath, k);
+        if (!opt.journalPath.empty())
+            b->journalPath = boardsim::boardFile(opt.journalPath, k);
+        const boardsim::Faults faults = opt.faultsFor(k);
+        b->model.setProbeFault(faults.probeFault);
+        b->model.setMemoryFault(faults.memoryFault);
+        b->model.setHangupAfter(faults.hangupAfter);
+        if (faults.noiseBytes > 0)
+            b->model.setNoise(QByteArray(faults.noiseBytes, char(0xAA)));
+        b->pty = std::make_unique<boardsim::PtyBoard>(b->model, opt.fast, opt.latencyMs);
+        boards.push_back(std::move(b));
     }
-    model.setProbeFault(opt.probeFault);
-    model.setMemoryFault(opt.memoryFault);
-    model.setHangupAfter(opt.hangupAfter);
-    if (opt.noiseBytes > 0)
-        model.setNoise(QByteArray(opt.noiseBytes, char(0xAA)));
 
     struct sigaction sa {};
     sa.sa_handler = onSignal;
@@ -107,26 +174,27 @@ int main(int argc, char** argv)
     sigaction(SIGINT, &sa, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    boardsim::PtyBoard board(model, opt.fast, opt.latencyMs);
-    if (!board.open(error)) {
-        std::fprintf(stderr, "rq517-boardsim: %s\n", error.c_str());
+    for (auto& b : boards) {
+        if (!b->pty->open(error)) {
+            std::fprintf(stderr, "rq517-boardsim: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    // Every port is listed before any is served, so a caller may read them all first.
+    for (const auto& b : boards)
+        std::printf("PORT %s\n", b->pty->slavePath().c_str());
+    if (std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "rq517-boardsim: cannot write the ports to the output\n");
         return 1;
     }
-    std::printf("PORT %s\n", board.slavePath().c_str());
-    std::fflush(stdout);
 
-    const auto save = [&] {
-        if (!opt.savePath.empty() && !saveMemory(opt.savePath, model))
-            std::fprintf(stderr, "rq517-boardsim: cannot save %s\n", opt.savePath.c_str());
-    };
-    const auto afterWrite = [&] {
-        save();
-        if (!opt.journalPath.empty() && !appendJournal(opt.journalPath, model))
-            std::fprintf(stderr, "rq517-boardsim: cannot write %s\n", opt.journalPath.c_str());
-    };
-    board.serve([] { return g_stop != 0; }, afterWrite);
-    save();
-    if (board.hungUp())
-        std::fprintf(stderr, "rq517-boardsim: hung up after %d bytes\n", model.bytesSent());
+    // Each board on its own thread, so one board's pace never holds up another's.
+    std::vector<std::thread> threads;
+    threads.reserve(boards.size() - 1);
+    for (size_t i = 1; i < boards.size(); ++i)
+        threads.emplace_back(serveBoard, std::ref(*boards[i]), opt.boards);
+    serveBoard(*boards.front(), opt.boards);
+    for (auto& t : threads)
+        t.join();
     return 0;
 }

@@ -20,7 +20,7 @@ bool parseCount(const std::string& text, int& out)
     return true;
 }
 
-bool applyFault(const std::string& f, Options& o)
+bool applyFault(const std::string& f, Faults& o)
 {
     if (f == "silent") {
         o.probeFault = BoardFault::Silent;
@@ -45,23 +45,64 @@ bool applyFault(const std::string& f, Options& o)
     return true;
 }
 
+// Applies a comma-separated list of kinds; false with the first unknown one in bad.
+bool applyFaults(const std::string& list, Faults& o, std::string& bad)
+{
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = list.find(',', start);
+        const std::string f =
+            list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (!applyFault(f, o)) {
+            bad = f;
+            return false;
+        }
+        if (comma == std::string::npos)
+            return true;
+        start = comma + 1;
+    }
+}
+
 } // namespace
 
 const char* usage()
 {
-    return "usage: rq517-boardsim [--load FILE] [--save FILE] [--journal FILE] [--fast]\n"
-           "                      [--latency MS] [--fault KIND[,KIND...]]\n"
+    return "usage: rq517-boardsim [--boards N] [--load FILE] [--save FILE] [--journal FILE]\n"
+           "                      [--fast] [--latency MS] [--fault KIND[,KIND...]]\n"
+           "                      [--board-fault K:KIND[,KIND...]]...\n"
            "       rq517-boardsim -h | --help | -V | --version\n"
-           "Serves a USB programmer board on a pseudo-terminal and prints 'PORT <path>'.\n"
-           "  --load FILE   start with a table file (258 bytes) or a raw 256-byte memory\n"
-           "  --save FILE   write the 256-byte memory after each write and on exit\n"
+           "Serves USB programmer boards on pseudo-terminals and prints 'PORT <path>' for\n"
+           "each, in board order, before it serves.\n"
+           "  --boards N    serve N boards (1 to 64, default 1), each on its own\n"
+           "                pseudo-terminal and at its own pace\n"
+           "  --load FILE   start with a table file (258 bytes) or a raw 256-byte memory;\n"
+           "                board K (2 to N) starts from FILE.K when that file exists\n"
+           "  --save FILE   write the 256-byte memory after each write and on exit;\n"
+           "                board K (2 to N) writes FILE.K\n"
            "  --journal FILE  append a line per write: its first address and the\n"
-           "                memory after it in hex (a record of every pager written)\n"
+           "                  memory after it in hex (a record of every pager\n"
+           "                  written); board K (2 to N) appends to FILE.K\n"
            "  --fast        answer at once instead of at 9,600 bit/s\n"
            "  --latency MS  pause between a request and its reply (default 2)\n"
-           "  --fault KIND  silent | bad-checksum | probe-bad-checksum | bad-ack |\n"
-           "                short-reply | foreign | hangup-after=N (reply bytes) |\n"
-           "                noise=N (junk bytes before every reply)\n";
+           "  --fault KIND  every board: silent | bad-checksum | probe-bad-checksum |\n"
+           "                bad-ack | short-reply | foreign | hangup-after=N (reply\n"
+           "                bytes) | noise=N (junk bytes before every reply)\n"
+           "  --board-fault K:KIND  board K only, on top of --fault (may be repeated)\n";
+}
+
+std::string boardFile(const std::string& path, int board)
+{
+    return board <= 1 ? path : path + '.' + std::to_string(board);
+}
+
+Faults Options::faultsFor(int board) const
+{
+    Faults f = faults;
+    std::string bad;
+    for (const auto& [k, kinds] : boardFaults)
+        if (k == board)
+            applyFaults(kinds, f, bad); // checked when parsed
+    return f;
 }
 
 bool parseOptions(int argc, char** argv, Options& o, std::string& error)
@@ -97,24 +138,46 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error)
                 error = "bad latency";
                 return false;
             }
+        } else if (a == "--boards") {
+            if (!value(v) || !parseCount(v, o.boards) || o.boards < 1 ||
+                o.boards > Options::MaxBoards) {
+                error = "bad number of boards (1 to " + std::to_string(Options::MaxBoards) + ")";
+                return false;
+            }
         } else if (a == "--fault") {
             if (!value(v))
                 return false;
-            size_t start = 0;
-            while (start <= v.size()) {
-                const size_t comma = v.find(',', start);
-                const std::string f =
-                    v.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-                if (!applyFault(f, o)) {
-                    error = "unknown fault: " + f;
-                    return false;
-                }
-                if (comma == std::string::npos)
-                    break;
-                start = comma + 1;
+            std::string bad;
+            if (!applyFaults(v, o.faults, bad)) {
+                error = "unknown fault: " + bad;
+                return false;
             }
+        } else if (a == "--board-fault") {
+            if (!value(v))
+                return false;
+            const size_t colon = v.find(':');
+            int board = 0;
+            if (colon == std::string::npos || !parseCount(v.substr(0, colon), board) || board < 1) {
+                error = "bad board fault (K:KIND): " + v;
+                return false;
+            }
+            Faults scratch;
+            std::string bad;
+            if (!applyFaults(v.substr(colon + 1), scratch, bad)) {
+                error = "unknown fault: " + bad;
+                return false;
+            }
+            o.boardFaults.emplace_back(board, v.substr(colon + 1));
         } else {
             error = "unknown argument: " + a;
+            return false;
+        }
+    }
+    // Checked at the end: --boards may come after the faults aimed at a board.
+    for (const auto& bf : o.boardFaults) {
+        if (bf.first > o.boards) {
+            error = "no board " + std::to_string(bf.first) + " (--boards " +
+                    std::to_string(o.boards) + ")";
             return false;
         }
     }

@@ -56,21 +56,30 @@ bool PtyBoard::open(std::string& error)
         return false;
     }
     termios t{};
-    if (tcgetattr(m_slave, &t) == 0) {
-        cfmakeraw(&t);
-        tcsetattr(m_slave, TCSANOW, &t);
+    if (tcgetattr(m_slave, &t) != 0) {
+        error = "cannot read the line settings of " + m_slavePath;
+        return false;
     }
-    fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    cfmakeraw(&t);
+    if (tcsetattr(m_slave, TCSANOW, &t) != 0) {
+        error = "cannot make " + m_slavePath + " raw";
+        return false;
+    }
+    const int flags = fcntl(m_master, F_GETFL);
+    if (flags < 0 || fcntl(m_master, F_SETFL, flags | O_NONBLOCK) != 0) {
+        error = "cannot make the pseudo-terminal non-blocking";
+        return false;
+    }
     return true;
 }
 
 void PtyBoard::hangUp()
 {
     // Closing the master is what the program sees of an unplugged board.
-    if (m_master >= 0)
-        ::close(m_master);
-    if (m_slave >= 0)
-        ::close(m_slave);
+    if (m_master >= 0 && ::close(m_master) != 0)
+        m_closeFailed = true;
+    if (m_slave >= 0 && ::close(m_slave) != 0)
+        m_closeFailed = true;
     m_master = m_slave = -1;
     m_hungUp = true;
 }

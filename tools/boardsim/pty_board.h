@@ -34,6 +34,12 @@ public:
         }
     }
     bool hungUp() const { return m_hungUp; }
+    // Ends the board: the program sees it unplugged. False when a close failed.
+    bool close()
+    {
+        hangUp();
+        return !m_closeFailed;
+    }
 
 private:
     void step();
@@ -55,6 +61,7 @@ private:
     std::deque<Out> m_out;
     qint64 m_rxFreeUs = 0; // when the incoming wire is free again
     bool m_hungUp = false;
+    bool m_closeFailed = false;
 };
 
 } // namespace rq517::boardsim
