@@ -33,6 +33,8 @@ namespace rq517 {
 
 class AlertControls;
 class EditSession;
+class TableCommands;
+class TableStore;
 class FieldEvents;
 class WindowSession;
 class TabBack;
@@ -136,6 +138,8 @@ public:
     // The edit session over the window's state, its check boxes and its message service:
     // the settings table's rules for every setting the window changes.
     EditSession& session();
+    // Open, Save and Save As on that session, and the current table file.
+    TableCommands& tableFiles();
     // The control of a setting (a check box, a list or a text field) and its caption label
     // (none for a check box).
     QWidget* settingControl(SettingId id) const;
@@ -157,8 +161,8 @@ public:
     const TableFolders& tableFolders() const { return m_folders; }
     // Where the Open and Save dialogs start now.
     QString dialogFolder() const;
-    QString currentTablePath() const { return m_currentTablePath; }
-    void setCurrentTablePath(const QString& path) { m_currentTablePath = path; }
+    QString currentTablePath() const;
+    void setCurrentTablePath(const QString& path);
     int increaseStep() const { return m_increaseStep; }
     // The bound controls in table order, each with its field.
     struct BoundControl {
@@ -235,7 +239,6 @@ private:
     QString m_appFolder;
     TableFolders m_folders;
     bool m_foldersSet = false;
-    QString m_currentTablePath;
     int m_increaseStep = 1;
     int m_activeTab = 0;
     EditMode m_mode = EditMode::Modify;
@@ -273,6 +276,8 @@ private:
     QComboBox* m_cboBaud = nullptr;
     std::unique_ptr<AlertControls> m_alertControls;
     std::unique_ptr<WindowSession> m_session;
+    std::unique_ptr<TableStore> m_tableStore;
+    std::unique_ptr<TableCommands> m_tableFiles;
     QComboBox* m_cboIncrease = nullptr;
 
     std::vector<BoundControl> m_bound;
