@@ -50,6 +50,7 @@ Form1::Form1(PortType portType, MessageService& messages, QWidget* parent)
     hooks.reload = [this] { reloadWithRange(); };
     hooks.saveTicked = [this] { return m_chkSave->isChecked(); };
     hooks.setSaveTicked = [this](bool ticked) { m_chkSave->setChecked(ticked); };
+    hooks.gpFrequencyText = [this] { return m_view.GpFreqText; };
     m_session =
         std::make_unique<WindowSession>(m_state, *m_alertControls, m_messages, std::move(hooks));
     m_tableStore = std::make_unique<TableStore>();
@@ -158,7 +159,7 @@ void Form1::load_defaults()
     m_state.image = DefaultImage();
     setWindowTitle(mainCaption(m_portType));
     m_lblMsg->setVisible(m_portType == PortType::USB);
-    m_state.GpFreqText = "15300000";
+    m_view.GpFreqText = kGpStartFreqText;
     m_cboDefault->setCurrentIndex(3); // "137-175MHz"; its handler writes the frequency
 }
 

@@ -11,6 +11,7 @@
 #include "ui/form1_layout.h"
 #include "ui/layout_scaler.h"
 #include "ui/table_folders.h"
+#include "ui/window_state.h"
 
 #include <QMainWindow>
 #include <array>
@@ -153,6 +154,9 @@ public:
 
     PagerState& state() { return m_state; }
     const PagerState& state() const { return m_state; }
+    // The window's own flags between events.
+    WindowState& viewState() { return m_view; }
+    const WindowState& viewState() const { return m_view; }
     PortType portType() const { return m_portType; }
     MessageService& messages() { return m_messages; }
     QWidget* picTabBack() const;
@@ -230,6 +234,7 @@ private:
     PortType m_portType;
     MessageService& m_messages;
     PagerState m_state;
+    WindowState m_view;
     Form1Hardware m_hardware;
     Form1Commands m_commands;
     SpecialReaders m_readers;

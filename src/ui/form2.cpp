@@ -192,7 +192,6 @@ void Form2::runRead()
     showTransfer(outcome);
     if (!outcome.ok)
         return;
-    m_state.ImageLoaded = true;
     const ReadRange range = rangeAfterRead(m_state.image);
     if (range.multiplier)
         m_state.PllMultiplier = *range.multiplier;

@@ -47,12 +47,17 @@ void PagerCommands::runCommand(int kind)
     m_lastOutcome.reset();
     QCoreApplication::processEvents();
     PagerState& state = m_form.state();
-    if (state.FreqRefused) {
-        state.FreqRefused = false;
+    WindowState& view = m_form.viewState();
+    if (view.FreqRefused) {
+        view.FreqRefused = false;
     } else {
         Form2::Hooks hooks;
         hooks.isModifyMode = [this] { return m_form.mode() == EditMode::Modify; };
-        hooks.selectRange = [this](int index) { m_form.selectRange(index); };
+        // A read image chose its range: the list follows it without the range's reaction.
+        hooks.selectRange = [this](int index) {
+            m_form.viewState().ImageLoaded = true;
+            m_form.selectRange(index);
+        };
         hooks.init_ctl = [this] { m_form.init_ctl(); };
         hooks.capcodeText = [this](int n) { return m_form.capcodeText(n); };
         hooks.setCapcodeText = [this](int n, const QString& text) {
@@ -92,9 +97,9 @@ QString PagerCommands::tablePath(bool forSave)
     // Save to the current file must hold what the window shows.
     m_form.focusTabBack();
     QCoreApplication::processEvents();
-    PagerState& state = m_form.state();
-    if (state.FreqRefused) {
-        state.FreqRefused = false;
+    WindowState& view = m_form.viewState();
+    if (view.FreqRefused) {
+        view.FreqRefused = false;
         return {};
     }
     if (UseCurrentPath) {
