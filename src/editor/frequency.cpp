@@ -92,12 +92,9 @@ QString frequencyDigitsText(const PagerImage& image)
 
 FreqCommitResult commit_frequency(PagerState& state, const QString& fieldText)
 {
-    if (fieldText.isEmpty()) {
-        state.FreqRefused = false;
+    if (fieldText.isEmpty())
         return {FreqCommit::Empty, {}};
-    }
-    const auto refuse = [&state](FreqCommit status, const QString& message) {
-        state.FreqRefused = true;
+    const auto refuse = [](FreqCommit status, const QString& message) {
         return FreqCommitResult{status, message};
     };
     // The field's key check answers a text that is no number before it can be committed.
@@ -159,8 +156,6 @@ FreqCommitResult commit_frequency(PagerState& state, const QString& fieldText)
         state.ChannelStepKHz = stepBefore;
         return refuse(stored.status, stored.message);
     }
-    if (r == GpRange)
-        state.GpFreqText = fieldText;
     return {FreqCommit::Accepted, {}};
 }
 
@@ -314,20 +309,18 @@ PllReading read_pll(PagerState& state)
     return out;
 }
 
-void select_range(PagerState& state, int r)
+void select_range(PagerState& state, int r, const QString& gpFreqText)
 {
     QString text;
-    if (apply_range(state, r, &text) && !text.isEmpty())
+    apply_range(state, r, &text, gpFreqText);
+    if (!text.isEmpty())
         commit_frequency(state, text);
-    state.ImageLoaded = false;
-    state.FreqRefused = false;
 }
 
 PagerState load_defaults_state()
 {
     PagerState state;
     state.image = DefaultImage();
-    state.GpFreqText = "15300000";
     select_range(state, 3);
     return state;
 }

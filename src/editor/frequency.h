@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "image/band_defaults.h"
 #include "image/pager_state.h"
 
 #include <QString>
@@ -8,7 +9,7 @@
 namespace rq517 {
 
 // Outcome of leaving the frequency field. A refusal carries the warning to show; the
-// image is then unchanged and FreqRefused is set.
+// image is then unchanged.
 //   NotNumeric     the text is no number (the field's key check stops such a text)
 //   NotAFieldText  more than the field's eight characters, or not a whole number of 10 Hz
 //   BadWords       the synthesiser words would not be right (multiplier 0, no channel
@@ -72,12 +73,11 @@ bool isNumeric(const QString& text);
 qint64 roundHalfEven(double v);
 
 // A range selection with its whole reaction, for tools without widgets: apply_range,
-// then the commit of the range's frequency text. The window does the same through
-// cboDefault and txtFreq and then reloads its controls.
-void select_range(PagerState& state, int r);
+// then the commit of the range's frequency text (gpFreqText for the GP range). The window
+// does the same through cboDefault and txtFreq and then reloads its controls.
+void select_range(PagerState& state, int r, const QString& gpFreqText = kGpStartFreqText);
 
-// The image the program starts with: DefaultImage, GpFreqText "15300000", range
-// "137-175MHz" with its reaction.
+// The image the program starts with: DefaultImage, range "137-175MHz" with its reaction.
 PagerState load_defaults_state();
 
 } // namespace rq517

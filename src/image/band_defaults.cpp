@@ -41,26 +41,21 @@ QString mainCaption(PortType portType)
     return QString(portType == PortType::USB ? "Quillanter USB " : "Quillanter ") + "RQ517 V5.36";
 }
 
-bool apply_range(PagerState& state, int r, QString* freqText)
+void apply_range(PagerState& state, int r, QString* freqText, const QString& gpFreqText)
 {
     state.rangeIndex = r;
-    if (state.ImageLoaded) {
-        state.ImageLoaded = false;
-        return false;
-    }
     state.image.set_bits(settingAddress(SettingId::Range), settingShift(SettingId::Range),
                          r != GpRange ? 1 : 0, settingWidth(SettingId::Range));
     if (freqText)
         freqText->clear();
     if (r < 0 || r >= RangeCount)
-        return true;
+        return;
     const FrequencyRange& range = frequencyRanges()[size_t(r)];
     state.PllMultiplier = range.PllMultiplier;
     if (range.ChannelStepKHz)
         state.ChannelStepKHz = *range.ChannelStepKHz;
     if (freqText)
-        *freqText = range.defaultFreqText ? QString(range.defaultFreqText) : state.GpFreqText;
-    return true;
+        *freqText = range.defaultFreqText ? QString(range.defaultFreqText) : gpFreqText;
 }
 
 DetectedRange detect_range(const PagerImage& image, LoadedFrom from)

@@ -15,7 +15,7 @@ struct FrequencyRange {
     const char* entryText; // also carries the limits in MHz that the frequency check reads
     quint8 PllMultiplier;
     std::optional<float> ChannelStepKHz; // none: the GP range leaves the step as it was
-    const char* defaultFreqText;         // nullptr: the GP range uses GpFreqText
+    const char* defaultFreqText;         // nullptr: the GP range's text is the caller's
     bool fixedRangeBit;                  // the range setting's bit
 };
 
@@ -30,12 +30,14 @@ const PagerImage& DefaultImage();
 // "Quillanter USB RQ517 V5.36" or "Quillanter RQ517 V5.36".
 QString mainCaption(PortType portType);
 
-// The range handler without its widgets. Returns false when ImageLoaded made it skip
-// (the flag is then cleared and nothing else changes). Otherwise it has written the range
-// setting's fixed-range bit and the range's multiplier and step, and freqText holds the text to put
-// into the frequency field and commit; the caller then reloads the controls.
-bool apply_range(PagerState& state, int r, QString* freqText);
-// rangeIndex follows the selection in either case.
+// The frequency text the GP range starts at, until a window remembers one entered in it.
+inline const QString kGpStartFreqText = QStringLiteral("15300000");
+
+// The range handler without its widgets: writes the range setting's fixed-range bit and the
+// range's multiplier and step, and freqText gets the text to put into the frequency field
+// and commit (gpFreqText for the GP range); the caller then reloads the controls.
+void apply_range(PagerState& state, int r, QString* freqText,
+                 const QString& gpFreqText = kGpStartFreqText);
 
 // The range a loaded image belongs to, by its INCD byte and leading frequency digit: index (or
 // none) and the multiplier to set (or none to keep it). After a pager read "137-175MHz" keeps the

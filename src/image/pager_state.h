@@ -3,8 +3,6 @@
 
 #include "image/pager_image.h"
 
-#include <QString>
-
 namespace rq517 {
 
 // The image and the settings that travel with it. One instance per window (or per
@@ -14,9 +12,6 @@ struct PagerState {
     int rangeIndex = -1;           // selected entry of cboDefault, -1 while none is
     quint8 PllMultiplier = 1;
     float ChannelStepKHz = 1.25f;
-    QString GpFreqText = "15300000";
-    bool ImageLoaded = false;      // skip the next range reaction
-    bool FreqRefused = false;      // a frequency entry was refused; the next command drops
 };
 
 } // namespace rq517

@@ -99,8 +99,6 @@ void applyTableContent(PagerState& state, const TableContent& content)
         state.PllMultiplier = *d.multiplier;
     if (d.index)
         state.rangeIndex = *d.index;
-    state.ImageLoaded = false;
-    state.FreqRefused = false;
 }
 
 } // namespace rq517

@@ -41,8 +41,6 @@ void HeadlessSession::reload()
     m_messages.quiet = false;
     setSaveTicked(saveChecked(m_state.image));
     read_pll(m_state);
-    m_state.ImageLoaded = false;
-    m_state.FreqRefused = false;
 }
 
 void HeadlessSession::setSaveTicked(bool ticked)

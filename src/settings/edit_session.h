@@ -3,6 +3,7 @@
 
 #include "common/message_service.h"
 #include "editor/alert_rows.h"
+#include "image/band_defaults.h"
 #include "image/pager_state.h"
 #include "image/setting_layout.h"
 #include "image/table_file.h"
@@ -59,6 +60,9 @@ public:
 
     // Makes the controls agree with a replaced image (the window's init_ctl).
     virtual void reload() = 0;
+    // The frequency the GP range starts at when it is chosen. A window gives the last one
+    // entered in that range.
+    virtual QString gpFrequencyText() const { return kGpStartFreqText; }
     // "Battery Saving Without Time": its click handling rewrites the byte on a change.
     virtual bool saveTicked() const = 0;
     virtual void setSaveTicked(bool ticked) = 0;

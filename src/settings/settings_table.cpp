@@ -258,7 +258,7 @@ Setting rangeSetting()
                                // again.
                                if (r == s.state.rangeIndex)
                                    return applied();
-                               select_range(s.state, r);
+                               select_range(s.state, r, s.gpFrequencyText());
                                read_pll(s.state);
                                return applied();
                            }),

@@ -3,6 +3,7 @@
 
 #include "editor/alert_rows.h"
 #include "image/band_defaults.h"
+#include "settings/table_commands.h"
 #include "ui/form1_layout.h"
 #include "ui/tab_back.h"
 #include "ui/twips.h"
@@ -49,8 +50,11 @@ Form1::Form1(PortType portType, MessageService& messages, QWidget* parent)
     hooks.reload = [this] { reloadWithRange(); };
     hooks.saveTicked = [this] { return m_chkSave->isChecked(); };
     hooks.setSaveTicked = [this](bool ticked) { m_chkSave->setChecked(ticked); };
+    hooks.gpFrequencyText = [this] { return m_view.GpFreqText; };
     m_session =
         std::make_unique<WindowSession>(m_state, *m_alertControls, m_messages, std::move(hooks));
+    m_tableStore = std::make_unique<TableStore>();
+    m_tableFiles = std::make_unique<TableCommands>(*m_session, *m_tableStore);
 
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName("Timer1");
@@ -75,6 +79,21 @@ Form1::~Form1() = default;
 EditSession& Form1::session()
 {
     return *m_session;
+}
+
+TableCommands& Form1::tableFiles()
+{
+    return *m_tableFiles;
+}
+
+QString Form1::currentTablePath() const
+{
+    return m_tableFiles->CurrentTablePath;
+}
+
+void Form1::setCurrentTablePath(const QString& path)
+{
+    m_tableFiles->CurrentTablePath = path;
 }
 
 void Form1::selectRange(int index)
@@ -123,7 +142,7 @@ void Form1::load()
     m_cboIncrease->setCurrentIndex(0);
     m_increaseStep = 1;
     // 9. The user's own default.tbl, else a preset beside the installed program.
-    m_currentTablePath = m_folders.defaultTablePath();
+    setCurrentTablePath(m_folders.defaultTablePath());
     const QString startTable = m_folders.startTablePath();
     if (!startTable.isEmpty() && m_commands.openDefaultTable)
         m_commands.openDefaultTable(startTable);
@@ -132,7 +151,7 @@ void Form1::load()
 
 QString Form1::dialogFolder() const
 {
-    return m_foldersSet ? m_folders.dialogFolder(m_currentTablePath) : m_appFolder;
+    return m_foldersSet ? m_folders.dialogFolder(currentTablePath()) : m_appFolder;
 }
 
 void Form1::load_defaults()
@@ -140,7 +159,7 @@ void Form1::load_defaults()
     m_state.image = DefaultImage();
     setWindowTitle(mainCaption(m_portType));
     m_lblMsg->setVisible(m_portType == PortType::USB);
-    m_state.GpFreqText = "15300000";
+    m_view.GpFreqText = kGpStartFreqText;
     m_cboDefault->setCurrentIndex(3); // "137-175MHz"; its handler writes the frequency
 }
 

@@ -11,6 +11,7 @@
 #include "ui/form1_layout.h"
 #include "ui/layout_scaler.h"
 #include "ui/table_folders.h"
+#include "ui/window_state.h"
 
 #include <QMainWindow>
 #include <array>
@@ -33,6 +34,8 @@ namespace rq517 {
 
 class AlertControls;
 class EditSession;
+class TableCommands;
+class TableStore;
 class FieldEvents;
 class WindowSession;
 class TabBack;
@@ -136,6 +139,8 @@ public:
     // The edit session over the window's state, its check boxes and its message service:
     // the settings table's rules for every setting the window changes.
     EditSession& session();
+    // Open, Save and Save As on that session, and the current table file.
+    TableCommands& tableFiles();
     // The control of a setting (a check box, a list or a text field) and its caption label
     // (none for a check box).
     QWidget* settingControl(SettingId id) const;
@@ -149,6 +154,9 @@ public:
 
     PagerState& state() { return m_state; }
     const PagerState& state() const { return m_state; }
+    // The window's own flags between events.
+    WindowState& viewState() { return m_view; }
+    const WindowState& viewState() const { return m_view; }
     PortType portType() const { return m_portType; }
     MessageService& messages() { return m_messages; }
     QWidget* picTabBack() const;
@@ -157,8 +165,8 @@ public:
     const TableFolders& tableFolders() const { return m_folders; }
     // Where the Open and Save dialogs start now.
     QString dialogFolder() const;
-    QString currentTablePath() const { return m_currentTablePath; }
-    void setCurrentTablePath(const QString& path) { m_currentTablePath = path; }
+    QString currentTablePath() const;
+    void setCurrentTablePath(const QString& path);
     int increaseStep() const { return m_increaseStep; }
     // The bound controls in table order, each with its field.
     struct BoundControl {
@@ -227,6 +235,7 @@ private:
     PortType m_portType;
     MessageService& m_messages;
     PagerState m_state;
+    WindowState m_view;
     Form1Hardware m_hardware;
     Form1Commands m_commands;
     SpecialReaders m_readers;
@@ -236,7 +245,6 @@ private:
     QString m_appFolder;
     TableFolders m_folders;
     bool m_foldersSet = false;
-    QString m_currentTablePath;
     int m_increaseStep = 1;
     int m_activeTab = 0;
     EditMode m_mode = EditMode::Modify;
@@ -274,6 +282,8 @@ private:
     QComboBox* m_cboBaud = nullptr;
     std::unique_ptr<AlertControls> m_alertControls;
     std::unique_ptr<WindowSession> m_session;
+    std::unique_ptr<TableStore> m_tableStore;
+    std::unique_ptr<TableCommands> m_tableFiles;
     QComboBox* m_cboIncrease = nullptr;
 
     std::vector<BoundControl> m_bound;

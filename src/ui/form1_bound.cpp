@@ -331,9 +331,14 @@ void Form1::onListSelected(SettingId id, int index)
 void Form1::onRangeSelected(int index)
 {
     // A loaded image chose its range itself; the list only follows it.
-    if (m_state.ImageLoaded || index < 0 || index >= RangeCount) {
-        if (apply_range(m_state, index, nullptr))
-            init_ctl();
+    if (m_view.ImageLoaded) {
+        m_view.ImageLoaded = false;
+        m_state.rangeIndex = index;
+        return;
+    }
+    if (index < 0 || index >= RangeCount) {
+        apply_range(m_state, index, nullptr);
+        init_ctl();
         return;
     }
     const Outcome r = m_session->set(S::Range, setting(S::Range).entries[index]);
@@ -346,7 +351,7 @@ void Form1::reloadWithRange()
 {
     // The list follows the image's range with its reaction held back, so that the range's
     // default frequency never replaces the image's own.
-    m_state.ImageLoaded = true;
+    m_view.ImageLoaded = true;
     m_cboDefault->setCurrentIndex(m_state.rangeIndex);
     init_ctl();
 }
@@ -385,8 +390,8 @@ void Form1::init_ctl()
     read_MusicType();
     read_MusicLen();
     // 6.
-    m_state.ImageLoaded = false;
-    m_state.FreqRefused = false;
+    m_view.ImageLoaded = false;
+    m_view.FreqRefused = false;
     m_reloading = outer;
 }
 

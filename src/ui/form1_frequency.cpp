@@ -2,6 +2,7 @@
 // The frequency field txtFreq and the PLL and channel lines.
 
 #include "editor/frequency.h"
+#include "image/band_defaults.h"
 #include "ui/field_events.h"
 #include "ui/form1.h"
 #include "ui/value_label.h"
@@ -39,13 +40,15 @@ void Form1::commitFrequency()
         text.isEmpty() ? Outcome::done() : m_session->set(SettingId::Frequency, text);
     if (result.ok) {
         if (text.isEmpty())
-            m_state.FreqRefused = false;
+            m_view.FreqRefused = false;
+        else if (m_state.rangeIndex == GpRange)
+            m_view.GpFreqText = text; // brought back when the GP range is chosen again
         // The field shows what the stored words give, not what was typed.
         read_freq();
         return;
     }
     // The next command is dropped once, whatever refused the text.
-    m_state.FreqRefused = true;
+    m_view.FreqRefused = true;
     // Back into the field, whose focus entry empties it for a new try. The message box may
     // leave the window inactive, so the focus may come back only with its activation: that
     // too must empty the field, or the refused text is committed (and refused) again by
@@ -62,7 +65,7 @@ void Form1::attachFrequencyEvents()
     h.keyPress = [this](QKeyEvent* e) {
         if (e->text().isEmpty())
             return false; // Shift, arrows and the like type nothing
-        m_state.FreqRefused = false;
+        m_view.FreqRefused = false;
         if (FieldEvents::isEnter(e)) {
             focusTabBack();
             return true;
@@ -77,7 +80,7 @@ void Form1::attachFrequencyEvents()
         read_freq();
     };
     // A paste is the user's new entry, as a typed key is.
-    h.pasted = [this] { m_state.FreqRefused = false; };
+    h.pasted = [this] { m_view.FreqRefused = false; };
     h.focusOut = [this] { commitFrequency(); };
     m_freqEvents = FieldEvents::attach(m_txtFreq, h);
 }

@@ -28,8 +28,8 @@ void Form1::selectTab(int tab)
     focusTabBack();
     // A refused frequency keeps the user in its field, on its page: the switch is the
     // command that refusal drops, so the next one runs.
-    if (m_state.FreqRefused && focusWidget() == m_txtFreq) {
-        m_state.FreqRefused = false;
+    if (m_view.FreqRefused && focusWidget() == m_txtFreq) {
+        m_view.FreqRefused = false;
         return;
     }
     for (int t = 0; t < 3; ++t)

@@ -214,7 +214,6 @@ void Form2::runRead()
     showTransfer(outcome);
     if (!outcome.ok)
         return;
-    m_state.ImageLoaded = true;
     const ReadRange range = applyRangeAfterRead(m_state);
     if (range.index && m_hooks.selectRange)
         m_hooks.selectRange(*range.index);

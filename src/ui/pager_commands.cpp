@@ -2,8 +2,7 @@
 #include "ui/pager_commands.h"
 
 #include "image/band_defaults.h"
-#include "image/table_file.h"
-#include "settings/edit_session.h"
+#include "settings/table_commands.h"
 #include "ui/form1.h"
 #include "ui/form2.h"
 #include "ui/frm_caculate.h"
@@ -49,12 +48,17 @@ void PagerCommands::runCommand(int kind)
     m_lastOutcome.reset();
     QCoreApplication::processEvents();
     PagerState& state = m_form.state();
-    if (state.FreqRefused) {
-        state.FreqRefused = false;
+    WindowState& view = m_form.viewState();
+    if (view.FreqRefused) {
+        view.FreqRefused = false;
     } else {
         Form2::Hooks hooks;
         hooks.isModifyMode = [this] { return m_form.mode() == EditMode::Modify; };
-        hooks.selectRange = [this](int index) { m_form.selectRange(index); };
+        // A read image chose its range: the list follows it without the range's reaction.
+        hooks.selectRange = [this](int index) {
+            m_form.viewState().ImageLoaded = true;
+            m_form.selectRange(index);
+        };
         hooks.init_ctl = [this] { m_form.init_ctl(); };
         hooks.capcodeText = [this](int n) { return m_form.capcodeText(n); };
         hooks.setCapcodeText = [this](int n, const QString& text) {
@@ -100,90 +104,52 @@ void PagerCommands::captionUpdate()
         m_form.setWindowTitle(caption + " - [" + path + "]");
 }
 
-bool PagerCommands::loadTable(const QString& path)
-{
-    // The whole file is read and checked before anything is replaced.
-    TableError error = TableError::None;
-    QString reason;
-    const auto content = readTableFile(path, &error, &reason);
-    if (!content) {
-        if (m_quietLoad)
-            return false;
-        // Nothing was replaced; say so rather than leave the user guessing.
-        QString why;
-        switch (error) {
-        case TableError::BadRange:
-            why = QStringLiteral("Its range byte is not one of 0 to 4.");
-            break;
-        case TableError::NotRegular:
-            why = QStringLiteral("It is not a regular file.");
-            break;
-        case TableError::TooShort:
-            why = QStringLiteral("It is shorter than a table (256 bytes).");
-            break;
-        case TableError::CannotOpen:
-        case TableError::None:
-            why = "It can not be read: " + reason;
-            break;
-        }
-        m_messages.message("This file can not be opened!\n" + path + "\n" + why, MsgIcon::Warning);
-        return false;
-    }
-    // Image, range and multiplier as the file and its own frequency bytes give them, then
-    // the controls (the range list with its reaction held back).
-    m_form.session().load(*content);
-    return true;
-}
-
 QString PagerCommands::tablePath(bool forSave)
 {
     // The field being edited is checked and stored first, also when no dialog follows: a
     // Save to the current file must hold what the window shows.
     m_form.focusTabBack();
     QCoreApplication::processEvents();
-    PagerState& state = m_form.state();
-    if (state.FreqRefused) {
-        state.FreqRefused = false;
+    WindowState& view = m_form.viewState();
+    if (view.FreqRefused) {
+        view.FreqRefused = false;
         return {};
     }
     if (UseCurrentPath) {
         if (!forSave)
             return m_form.currentTablePath();
         // A preset beside an installed program is saved as the user's own copy.
-        const QString path = m_form.tableFolders().saveTarget(m_form.currentTablePath());
-        m_form.setCurrentTablePath(path);
-        return path;
+        return m_form.tableFolders().saveTarget(m_form.currentTablePath());
     }
+    const TableCommands& files = m_form.tableFiles();
     for (;;) {
         const QString folder = m_form.dialogFolder();
         const QString path = forSave ? m_messages.saveFileName(folder, TableFilter)
                                      : m_messages.openFileName(folder, TableFilter);
         if (path.isEmpty())
             return {};
-        const bool exists = QFileInfo::exists(path);
-        bool accepted = false;
-        if (!forSave) {
-            accepted = exists;
-            if (!exists)
-                m_messages.message("This file is not exit!", MsgIcon::Warning);
-        } else {
-            accepted =
-                !exists || m_messages.message(
-                               "This file is arealy exist ! \nAre you sure overwrite this file?",
-                               MsgIcon::None, MsgButtons::YesNo) == MsgAnswer::Yes;
+        if (forSave) {
+            if (files.confirmSaveChoice(path))
+                return path;
+            continue;
         }
-        if (accepted) {
-            m_form.setCurrentTablePath(path);
+        const TableFileOutcome choice = files.checkOpenChoice(path);
+        if (choice.ok())
             return path;
-        }
+        m_messages.message(choice.message(), MsgIcon::Warning);
     }
 }
 
 void PagerCommands::open()
 {
     const QString path = tablePath(false);
-    if (!path.isEmpty() && loadTable(path))
+    if (path.isEmpty())
+        return;
+    const TableFileOutcome done = m_form.tableFiles().open(path);
+    if (done.ok())
         captionUpdate();
+    else if (!m_quietLoad) // the start-up load of default.tbl says nothing
+        m_messages.message(done.message(), MsgIcon::Warning);
 }
 
 void PagerCommands::save()
@@ -198,17 +164,22 @@ void PagerCommands::saveAs()
     const QString path = tablePath(true);
     if (path.isEmpty())
         return;
-    QString why;
+    TableCommands& files = m_form.tableFiles();
     // The user's data folder is made when default.tbl is first saved there.
     const TableFolders& folders = m_form.tableFolders();
     if (folders.usesUserFolder() && path == folders.defaultTablePath() &&
-        !QDir().mkpath(folders.userDataFolder))
-        why = QStringLiteral("The folder %1 can not be made.").arg(folders.userDataFolder);
-    const TableContent content = m_form.session().tableContent();
-    if (!why.isEmpty() || !writeTableFile(path, content.image, content.rangeIndex.value_or(0),
-                                          content.PllMultiplier.value_or(1), &why)) {
-        // A save that failed must never look like one that worked.
-        m_messages.message("This file can not be saved!\n" + path + "\n" + why, MsgIcon::Warning);
+        !QDir().mkpath(folders.userDataFolder)) {
+        files.CurrentTablePath = path;
+        m_messages.message(
+            TableFileOutcome::notSaved(
+                path, QStringLiteral("The folder %1 can not be made.").arg(folders.userDataFolder))
+                .message(),
+            MsgIcon::Warning);
+        return;
+    }
+    const TableFileOutcome done = files.saveAs(path);
+    if (!done.ok()) {
+        m_messages.message(done.message(), MsgIcon::Warning);
         return;
     }
     captionUpdate();
@@ -228,8 +199,9 @@ void PagerCommands::openFile(const QString& path)
 {
     // The file takes the dialog's place: a name that does not exist is refused with Open's
     // own message, and one that does becomes the current table file, loaded or not.
-    if (!QFileInfo::exists(path)) {
-        m_messages.message("This file is not exit!", MsgIcon::Warning);
+    const TableFileOutcome choice = m_form.tableFiles().checkOpenChoice(path);
+    if (!choice.ok()) {
+        m_messages.message(choice.message(), MsgIcon::Warning);
         return;
     }
     m_form.setCurrentTablePath(QFileInfo(path).absoluteFilePath());

@@ -58,12 +58,10 @@ public:
 private:
     void runCommand(int kind);
     void captionUpdate();
-    bool loadTable(const QString& path);
     // The start both file commands share: the field being edited is committed, and a
     // command after a refused frequency is dropped once; then the file is CurrentTablePath while
     // UseCurrentPath is set, or the one chosen in the dialog (Open: an existing file; Save As: a
-    // new one or Yes to overwriting it), which becomes CurrentTablePath. Empty when there is
-    // nothing to do.
+    // new one or Yes to overwriting it). Empty when there is nothing to do.
     QString tablePath(bool forSave);
     // The start-up load of default.tbl says nothing, even when the file is unusable.
     bool m_quietLoad = false;

@@ -23,6 +23,7 @@ public:
         std::function<void()> reload;
         std::function<bool()> saveTicked;
         std::function<void(bool)> setSaveTicked;
+        std::function<QString()> gpFrequencyText;
     };
 
     WindowSession(PagerState& state, AlertControls& controls, MessageService& messages, Hooks hooks)
@@ -33,6 +34,7 @@ public:
     void reload() override { m_hooks.reload(); }
     bool saveTicked() const override { return m_hooks.saveTicked(); }
     void setSaveTicked(bool ticked) override { m_hooks.setSaveTicked(ticked); }
+    QString gpFrequencyText() const override { return m_hooks.gpFrequencyText(); }
 
 private:
     Hooks m_hooks;

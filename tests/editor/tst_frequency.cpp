@@ -34,8 +34,8 @@ private slots:
     void commitRules();
     void refusalLeavesImageAlone();
     void tenHertzDigitNotStored();
-    void gpTextRemembered();
-    void emptyCommitClearsRefusal();
+    void gpRangeStartsAtTheGivenText();
+    void emptyCommitStoresNothing();
     void displayFollowsTheWords();
     void zeroReferenceWordDoesNotDivide_data();
     void zeroReferenceWordDoesNotDivide();
@@ -164,7 +164,6 @@ void TestFrequency::commitRules()
     const auto res = commit_frequency(s, text);
     QCOMPARE(int(res.status), status);
     QCOMPARE(res.message, message);
-    QCOMPARE(s.FreqRefused, status != int(FreqCommit::Accepted));
     if (status == int(FreqCommit::Accepted)) {
         QCOMPARE(s.ChannelStepKHz, step);
         QCOMPARE(read_pll(s).freqText, text);
@@ -192,28 +191,28 @@ void TestFrequency::tenHertzDigitNotStored()
     QCOMPARE(read_pll(s).freqText, QString("15300125"));
 }
 
-void TestFrequency::gpTextRemembered()
+// Which GP frequency to come back to is the caller's memory: the range starts at the text
+// it is given, and at its own default without one.
+void TestFrequency::gpRangeStartsAtTheGivenText()
 {
     PagerState s = stateIn(4, 12.5f, 1);
-    QCOMPARE(int(commit_frequency(s, "15300625").status), int(FreqCommit::Accepted));
-    QCOMPARE(s.GpFreqText, QString("15300625"));
-    commit_frequency(s, "15300125"); // refused: remembered text stays
-    QCOMPARE(s.GpFreqText, QString("15300625"));
-
     select_range(s, 3);
     QCOMPARE(int(s.image.get_bits(0x20, 6, 1)), 1);
-    select_range(s, 4);
+    select_range(s, 4, "15300625");
     QCOMPARE(int(s.image.get_bits(0x20, 6, 1)), 0);
     QCOMPARE(read_pll(s).freqText, QString("15300625"));
+    QCOMPARE(s.ChannelStepKHz, 6.25f);
+
+    select_range(s, 3);
+    select_range(s, 4);
+    QCOMPARE(read_pll(s).freqText, QString("15300000"));
 }
 
-void TestFrequency::emptyCommitClearsRefusal()
+void TestFrequency::emptyCommitStoresNothing()
 {
     PagerState s = stateIn(3, 1.25f, 1);
-    s.FreqRefused = true;
     const PagerImage before = s.image;
     QCOMPARE(int(commit_frequency(s, "").status), int(FreqCommit::Empty));
-    QVERIFY(!s.FreqRefused);
     QVERIFY(s.image == before);
 }
 
@@ -297,7 +296,6 @@ void TestFrequency::unusableWordsRefused()
     QCOMPARE(int(res.status), int(FreqCommit::BadWords));
     QCOMPARE(res.message,
              "Frequency not stored: the synthesiser words would not be right (" + reason + ")");
-    QVERIFY(s.FreqRefused);
     QVERIFY(s.image == before);
     QCOMPARE(s.ChannelStepKHz, step);
 
@@ -325,8 +323,6 @@ void TestFrequency::startUpImage()
     QCOMPARE(s.rangeIndex, 3);
     QCOMPARE(int(s.PllMultiplier), 1);
     QCOMPARE(s.ChannelStepKHz, 1.25f);
-    QVERIFY(!s.FreqRefused);
-    QVERIFY(!s.ImageLoaded);
     for (int a = 0; a < 256; ++a) {
         const bool frequencyByte = a == 0x03 || a == 0x20 || (a >= 0x30 && a <= 0x3D);
         if (!frequencyByte)

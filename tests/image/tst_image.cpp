@@ -24,7 +24,6 @@ private slots:
     void rangeTable();
     void rangeHandler_data();
     void rangeHandler();
-    void rangeHandlerSkipsAfterLoad();
     void detectRange_data();
     void detectRange();
     void captions();
@@ -245,7 +244,7 @@ void TestImage::rangeHandler_data()
     QTest::newRow("400") << 1 << 1 << 3 << 12.5f << "45400000";
     QTest::newRow("278") << 2 << 1 << 3 << 12.5f << "28501250";
     QTest::newRow("137") << 3 << 1 << 1 << 1.25f << "15300000";
-    QTest::newRow("GP keeps the step, brings back the last GP text")
+    QTest::newRow("GP keeps the step, starts at the GP text given")
         << 4 << 0 << 1 << 6.25f << "15300625";
 }
 
@@ -260,10 +259,9 @@ void TestImage::rangeHandler()
     s.image = DefaultImage();
     s.image[0x20] = quint8(range == 4 ? 0xF9 : 0xB9);
     s.ChannelStepKHz = 6.25f;
-    s.GpFreqText = "15300625";
     const PagerImage before = s.image;
     QString freq;
-    QVERIFY(apply_range(s, range, &freq));
+    apply_range(s, range, &freq, "15300625");
     QCOMPARE(s.rangeIndex, range);
     QCOMPARE(int(s.image.get_bits(0x20, 6, 1)), bit6);
     QCOMPARE(int(s.PllMultiplier), mult);
@@ -272,22 +270,6 @@ void TestImage::rangeHandler()
     for (int a = 0; a < 256; ++a)
         if (a != 0x20)
             QCOMPARE(s.image[a], before[a]);
-}
-
-void TestImage::rangeHandlerSkipsAfterLoad()
-{
-    PagerState s;
-    s.image = DefaultImage();
-    s.ImageLoaded = true;
-    s.PllMultiplier = 3;
-    const PagerImage before = s.image;
-    QString freq = "unchanged";
-    QVERIFY(!apply_range(s, 0, &freq));
-    QVERIFY(!s.ImageLoaded);
-    QCOMPARE(s.rangeIndex, 0);
-    QCOMPARE(int(s.PllMultiplier), 3);
-    QCOMPARE(freq, QString("unchanged"));
-    QVERIFY(s.image == before);
 }
 
 void TestImage::detectRange_data()

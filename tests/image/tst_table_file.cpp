@@ -222,11 +222,9 @@ void TestTableFile::applyPicksRangeFromImage()
     img[0x37] = 8;
     TableContent t{img, quint8(3), quint8(1)};
     PagerState s;
-    s.ImageLoaded = true;
     applyTableContent(s, t);
     QCOMPARE(s.rangeIndex, 0);
     QCOMPARE(int(s.PllMultiplier), 5);
-    QVERIFY(!s.ImageLoaded);
     QVERIFY(s.image == img);
 }
 

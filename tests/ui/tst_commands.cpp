@@ -425,7 +425,7 @@ void TestCommands::rangeAfterRead()
     QCOMPARE(int(f.state().PllMultiplier), multiplier);
     // The range's own reaction (its default frequency) is not applied to a read image.
     QCOMPARE(f.state().image, onBoard);
-    QVERIFY(!f.state().ImageLoaded);
+    QVERIFY(!f.form().viewState().ImageLoaded);
 }
 
 // A frequency refused when the command moved the focus away cancels that one command.

@@ -234,8 +234,8 @@ void TestForm1::startUpWritesTheFrequencyWords()
     for (int n = 0; n < 4; ++n)
         QCOMPARE(f.child<QLineEdit>(QString("txtAddr_%1").arg(n))->text(), QString("1234567"));
     QCOMPARE(form.increaseStep(), 1);
-    QVERIFY(!form.state().ImageLoaded);
-    QVERIFY(!form.state().FreqRefused);
+    QVERIFY(!form.viewState().ImageLoaded);
+    QVERIFY(!form.viewState().FreqRefused);
     QVERIFY(f.messages.shown().empty());
 }
 
@@ -348,11 +348,14 @@ void TestForm1::loadedImageSkipsOneRangeReaction()
     WindowFixture f;
     Form1& form = f.start();
     auto* range = f.child<QComboBox>("cboDefault");
-    form.state().ImageLoaded = true;
+    form.viewState().ImageLoaded = true;
     const PagerImage before = form.state().image;
+    const quint8 multiplier = form.state().PllMultiplier;
     range->setCurrentIndex(1);
     QCOMPARE(form.state().image, before);
-    QVERIFY(!form.state().ImageLoaded);
+    QCOMPARE(form.state().PllMultiplier, multiplier);
+    QCOMPARE(f.child<QLineEdit>("txtFreq")->text(), QString("15300000"));
+    QVERIFY(!form.viewState().ImageLoaded);
     QCOMPARE(form.state().rangeIndex, 1);
 
     // The next choice runs the whole reaction again.

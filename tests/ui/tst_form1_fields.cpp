@@ -144,7 +144,7 @@ void TestForm1Fields::frequencyCommit()
 
     if (message.isEmpty()) {
         QVERIFY(f->messages.shown().empty());
-        QVERIFY(!state.FreqRefused);
+        QVERIFY(!f->form->viewState().FreqRefused);
         QCOMPARE(field->text(), typed);
         QCOMPARE(f->child<QLabel>("lblCHANNEL")->text(), channel);
         // The digits keep hundreds of hertz; the 10 Hz digit lives only in the words.
@@ -154,7 +154,7 @@ void TestForm1Fields::frequencyCommit()
     } else {
         QCOMPARE(f->messages.texts(), QStringList{message});
         QCOMPARE(f->messages.shown().front().icon, MsgIcon::Warning);
-        QVERIFY(state.FreqRefused);
+        QVERIFY(f->form->viewState().FreqRefused);
         QCOMPARE(state.image, before);
         // The focus went back into the field, which emptied it for a new try.
         QCOMPARE(QApplication::focusWidget(), field);
@@ -174,14 +174,14 @@ void TestForm1Fields::enterCommitsTheFrequency()
 void TestForm1Fields::leavingAnEmptyFieldRestoresIt()
 {
     PagerState& state = f->form->state();
-    state.FreqRefused = true;
+    f->form->viewState().FreqRefused = true;
     const PagerImage before = state.image;
     f->child<QLineEdit>("txtFreq")->setFocus();
     QCOMPARE(f->child<QLineEdit>("txtFreq")->text(), QString());
     leaveField();
     QCOMPARE(f->child<QLineEdit>("txtFreq")->text(), QString("15300000"));
     QCOMPARE(state.image, before);
-    QVERIFY(!state.FreqRefused);
+    QVERIFY(!f->form->viewState().FreqRefused);
     QVERIFY(f->messages.shown().empty());
 }
 
@@ -207,13 +207,13 @@ void TestForm1Fields::typedKeyForgetsARefusal()
     auto* field = f->child<QLineEdit>("txtFreq");
     typeInto("txtFreq", "99999999");
     leaveField();
-    QVERIFY(f->form->state().FreqRefused);
+    QVERIFY(f->form->viewState().FreqRefused);
     QCOMPARE(QApplication::focusWidget(), field);
     // A key without a character is no typed key.
     QTest::keyClick(field, Qt::Key_Shift);
-    QVERIFY(f->form->state().FreqRefused);
+    QVERIFY(f->form->viewState().FreqRefused);
     QTest::keyClick(field, Qt::Key_1);
-    QVERIFY(!f->form->state().FreqRefused);
+    QVERIFY(!f->form->viewState().FreqRefused);
 }
 
 void TestForm1Fields::anotherTabCommitsTheFieldFirst()
@@ -245,7 +245,14 @@ void TestForm1Fields::gpRangeBringsBackItsLastFrequency()
     QCOMPARE(f->child<QLineEdit>("txtFreq")->text(), QString("15300000"));
     typeInto("txtFreq", "16000625");
     leaveField();
-    QCOMPARE(f->form->state().GpFreqText, QString("16000625"));
+    QCOMPARE(f->form->viewState().GpFreqText, QString("16000625"));
+    // A refused entry is not remembered.
+    typeInto("txtFreq", "15300125");
+    leaveField();
+    QCOMPARE(f->messages.texts(), QStringList{"Channel Spacing Error!"});
+    leaveField();
+    QCOMPARE(f->child<QLineEdit>("txtFreq")->text(), QString("16000625"));
+    QCOMPARE(f->form->viewState().GpFreqText, QString("16000625"));
     range->setCurrentIndex(3);
     QCOMPARE(f->child<QLineEdit>("txtFreq")->text(), QString("15300000"));
     range->setCurrentIndex(4);

@@ -221,7 +221,7 @@ void TestWindowUse::refusedFrequencyLetsGo()
         QTest::mouseMove(form.picTabBack(), QPoint(1, form.picTabBack()->height() / 2));
         QTRY_COMPARE(QApplication::focusWidget(), form.picTabBack());
         QCOMPARE(freq->text(), QString("15300000"));
-        QVERIFY(!f.state().FreqRefused);
+        QVERIFY(!f.form().viewState().FreqRefused);
     } else {
         QTest::keyClick(freq, Qt::Key_F3);
         QCOMPARE(f.state().image, onBoard);

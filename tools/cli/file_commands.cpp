@@ -279,13 +279,14 @@ int runSet(const QStringList& args)
 
     StderrMessages messages(stderr, p.isSet("no") ? AnswerPolicy::Cancel : AnswerPolicy::Ok);
     HeadlessSession session(messages);
-    QString error;
-    const auto stored = readTable(path, &error);
-    if (!stored) {
-        note(error);
+    TableCommands files(session, cliTableStore());
+    const TableFileOutcome opened = files.open(path);
+    if (!opened.ok()) {
+        note(outcomeNote(opened));
         return ExitFailed;
     }
-    session.settledOnOpen = session.load(*stored);
+    const TableContent& stored = *opened.content;
+    session.settledOnOpen = opened.changedOnLoad;
     const QString name = tableName(path);
     if (session.settledOnOpen)
         note(name + ": opening it as the window does changed it (a battery-saving byte other "
@@ -311,11 +312,11 @@ int runSet(const QStringList& args)
                           "stays");
     }
     const TableContent saved = session.tableContent();
-    if (const QString change = storedBytesChange(*stored, saved); !change.isEmpty())
+    if (const QString change = storedBytesChange(stored, saved); !change.isEmpty())
         note(tableName(path, true) + ": stored " + change +
              ", as the window saves the range shown (" + rangeText(session.state) + ")");
-    if (!saveTable(path, session, &error)) {
-        note(error);
+    if (const TableFileOutcome done = files.save(); !done.ok()) {
+        note(outcomeNote(done));
         return ExitFailed;
     }
     return ExitOk;

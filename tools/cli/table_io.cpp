@@ -4,6 +4,8 @@
 #include "interruption.h"
 #include "native_names.h"
 
+#include "image/safe_file.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -69,6 +71,70 @@ QString tableName(const QString& path, bool writing)
     return shownName(path);
 }
 
+namespace {
+
+class CliTableStore : public TableStore {
+public:
+    bool exists(const QString& path) override
+    {
+        QString lookup;
+        return isStdStream(path) || pathExists(nativeName(path), &lookup);
+    }
+
+    std::optional<TableContent> read(const QString& path, TableError* error,
+                                     QString* reason) override
+    {
+        if (!isStdStream(path))
+            return readTableFileNative(nativeName(path), error, reason);
+        const auto bytes = readStdin(reason);
+        if (!bytes) {
+            *error = TableError::CannotOpen;
+            return std::nullopt;
+        }
+        auto content = parseTable(*bytes, error);
+        if (!content)
+            *reason = *error == TableError::TooShort
+                          ? QStringLiteral("shorter than 256 bytes (%1)").arg(bytes->size())
+                          : QStringLiteral("range byte above 4");
+        return content;
+    }
+
+    bool write(const QString& path, const TableContent& c, QString* reason) override
+    {
+        const quint8 range = c.rangeIndex.value_or(0);
+        const quint8 multiplier = c.PllMultiplier.value_or(1);
+        // A save is finished before an interruption ends the program: never a file half
+        // saved, nor a temporary file left.
+        const InterruptsHeld held;
+        return isStdStream(path)
+                   ? writeStdout(serializeTable(c.image, range, multiplier), reason)
+                   : writeTableFileNative(nativeName(path), c.image, range, multiplier, reason);
+    }
+};
+
+} // namespace
+
+TableStore& cliTableStore()
+{
+    static CliTableStore store;
+    return store;
+}
+
+QString outcomeNote(const TableFileOutcome& o)
+{
+    switch (o.result) {
+    case TableFileOutcome::Result::Done:
+        return {};
+    case TableFileOutcome::Result::NoSuchFile:
+        return tableName(o.path) + ": no such file";
+    case TableFileOutcome::Result::NotSaved:
+        return tableName(o.path, true) + ": not saved (" + o.reason + ")";
+    case TableFileOutcome::Result::NotOpened:
+        break;
+    }
+    return tableErrorText(o.path, o.error, o.reason);
+}
+
 std::optional<PagerState> openWithoutReload(const QString& path, QString* error)
 {
     const auto content = readTable(path, error);
@@ -79,25 +145,10 @@ std::optional<PagerState> openWithoutReload(const QString& path, QString* error)
 
 std::optional<TableContent> readTable(const QString& path, QString* error)
 {
-    TableError e = TableError::None;
-    QString reason;
-    std::optional<TableContent> content;
-    if (isStdStream(path)) {
-        if (const auto bytes = readStdin(&reason)) {
-            content = parseTable(*bytes, &e);
-            if (!content)
-                reason = e == TableError::TooShort
-                             ? QStringLiteral("shorter than 256 bytes (%1)").arg(bytes->size())
-                             : QStringLiteral("range byte above 4");
-        } else {
-            e = TableError::CannotOpen;
-        }
-    } else {
-        content = readTableFileNative(nativeName(path), &e, &reason);
-    }
-    if (!content && error)
-        *error = tableErrorText(path, e, reason);
-    return content;
+    TableFileOutcome read = rq517::readTable(cliTableStore(), path);
+    if (!read.ok() && error)
+        *error = outcomeNote(read);
+    return std::move(read.content);
 }
 
 QString tableErrorText(const QString& path, TableError error, const QString& reason)
@@ -120,27 +171,11 @@ bool saveTable(const QString& path, const PagerImage& image, quint8 rangeIndex, 
                QString* error)
 {
     QString reason;
-    bool saved = false;
-    {
-        // A save is finished before an interruption ends the program: never a file half
-        // saved, nor a temporary file left.
-        const InterruptsHeld held;
-        saved = isStdStream(path)
-                    ? writeStdout(serializeTable(image, rangeIndex, multiplier), &reason)
-                    : writeTableFileNative(nativeName(path), image, rangeIndex, multiplier,
-                                           &reason);
-    }
-    if (saved)
+    if (cliTableStore().write(path, {image, rangeIndex, multiplier}, &reason))
         return true;
     if (error)
-        *error = tableName(path, true) + ": not saved (" + reason + ")";
+        *error = outcomeNote(TableFileOutcome::notSaved(path, reason));
     return false;
-}
-
-bool saveTable(const QString& path, const EditSession& session, QString* error)
-{
-    const TableContent c = session.tableContent();
-    return saveTable(path, c.image, c.rangeIndex.value_or(0), c.PllMultiplier.value_or(1), error);
 }
 
 } // namespace rq517::cli

@@ -4,6 +4,7 @@
 #include "image/pager_state.h"
 #include "image/table_file.h"
 #include "settings/edit_session.h"
+#include "settings/table_commands.h"
 
 #include <QString>
 #include <optional>
@@ -15,6 +16,13 @@ namespace rq517::cli {
 bool isStdStream(const QString& path);
 // The name a note gives a table file: "standard input"/"standard output" for "-".
 QString tableName(const QString& path, bool writing = false);
+
+// Table files as the command line names them: a name's own bytes, "-" for the standard
+// streams. A write is finished before an interruption ends the program.
+TableStore& cliTableStore();
+
+// The note a failed file command prints.
+QString outcomeNote(const TableFileOutcome& outcome);
 
 // A table file as the window's Open leaves it, without the control reload: the image,
 // the range and multiplier, the channel step from the words. For showing a file.
@@ -29,6 +37,5 @@ QString tableErrorText(const QString& path, TableError error, const QString& rea
 // Saves a table file named by a command-line argument; error gets the note to print.
 bool saveTable(const QString& path, const PagerImage& image, quint8 rangeIndex, quint8 multiplier,
                QString* error);
-bool saveTable(const QString& path, const EditSession& session, QString* error);
 
 } // namespace rq517::cli
