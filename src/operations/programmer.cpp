@@ -48,6 +48,16 @@ ReadRange rangeAfterRead(const PagerImage& image)
     return {d.index, d.multiplier};
 }
 
+ReadRange applyRangeAfterRead(PagerState& state)
+{
+    const ReadRange range = rangeAfterRead(state.image);
+    if (range.multiplier)
+        state.PllMultiplier = *range.multiplier;
+    if (range.index)
+        state.rangeIndex = *range.index;
+    return range;
+}
+
 } // namespace rq517
 
 namespace rq517 {

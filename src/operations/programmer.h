@@ -49,6 +49,11 @@ struct ReadRange {
     std::optional<quint8> multiplier;
 };
 ReadRange rangeAfterRead(const PagerImage& image);
+// The one place a successful read sets the range: the state takes the multiplier and the
+// range index the image names (each only when it names one). Returns the range, so that a
+// window can move its list to it; the window, the command line and the verify's listing of
+// differences all go through here.
+ReadRange applyRangeAfterRead(PagerState& state);
 
 // The whole pager after a verify that found it different: the verify's own read-back when
 // it read every byte, else a read of its own (the printer-port verify stops at the first
