@@ -438,7 +438,6 @@ private:
         QString endReason;
         bool announced = false;
         std::optional<int> pager; // the pager on the lane now
-        QString capcodes;         // its capcodes as shown
     };
 
     QString laneName(int lane) const
@@ -448,13 +447,14 @@ private:
                                                                             : it->second.board);
     }
 
-    QString capcodesShown(const QString& capcode1, const QString& capcode2) const
+    // The capcodes that advance, seven digits as the window shows them.
+    static QString capcodesShown(const PagerResult& r)
     {
         QStringList parts;
-        if (m_run.settings().AutoIncrease1)
-            parts << "1st capcode " + capcode1;
-        if (m_run.settings().AutoIncrease2)
-            parts << "2nd capcode " + capcode2;
+        if (r.capcode1)
+            parts << QString("1st capcode %1").arg(*r.capcode1, 7, 10, QLatin1Char('0'));
+        if (r.capcode2)
+            parts << QString("2nd capcode %1").arg(*r.capcode2, 7, 10, QLatin1Char('0'));
         return parts.join(", ");
     }
 
@@ -564,11 +564,9 @@ private:
             note(laneName(lane) + ": " + error);
     }
 
-    void onPagerStarted(int lane, int pager, const QString& capcode1, const QString& capcode2)
+    void onPagerStarted(int lane, int pager)
     {
-        LaneInfo& info = m_lanes[lane];
-        info.pager = pager;
-        info.capcodes = capcodesShown(capcode1, capcode2);
+        m_lanes[lane].pager = pager;
         m_activity.emplace(PagerActivity::SeriesWriting);
     }
 
@@ -591,7 +589,7 @@ private:
             QStringList why = r.transfer.texts();
             line += "not written (" + why.join(' ') + ")";
         }
-        line += r.ledgerLine.isEmpty() ? ", " + capcodesShown(r.capcode1Text, r.capcode2Text)
+        line += r.ledgerLine.isEmpty() ? ", " + capcodesShown(r)
                                        : "; " + r.ledgerLine;
         if (!r.reason.isEmpty() && r.written())
             line += "; " + r.reason;
@@ -675,7 +673,7 @@ private:
             note("interrupted again; no transfer was under way");
         for (const PagerResult& r : cut) {
             note(laneName(r.lane) + QString(": pager %1 may be half-written (").arg(r.pager) +
-                 capcodesShown(r.capcode1Text, r.capcode2Text) +
+                 capcodesShown(r) +
                  "): write it again before using it; its capcodes stay reserved in the ledger");
         }
         m_activity.reset();
