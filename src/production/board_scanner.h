@@ -12,6 +12,8 @@
 #include <memory>
 #include <mutex>
 
+class QThread;
+
 namespace rq517 {
 
 // Finds programmer boards on the serial ports, outside any link: it lists the ports (the
@@ -34,8 +36,9 @@ public:
 
     // Devices that lanes own: never probed, whatever the listing says. Safe from any thread.
     void setOwned(const QStringList& devices);
-    // Called right before each probe, so a port a lane took after the scan began is still
-    // left alone; replaces setOwned's list.
+    // Asked on the scanner's thread for each listed port as a scan begins (for instance
+    // SeriesRun::laneFor); a port it names is not probed. setOwned's list is checked as
+    // well, once more right before each probe, so a port taken meanwhile is left alone.
     void setOwnerCheck(std::function<bool(const QString& device)> owned);
 
     // One scan; false when one is under way already. scanFinished() follows.
@@ -76,7 +79,7 @@ private:
     QSet<QString> m_found;   // boards reported and still listed
     bool m_scanning = false;
     QTimer m_timer;
-    std::shared_ptr<bool> m_alive;
+    std::unique_ptr<QThread> m_thread; // the scan under way
 };
 
 } // namespace rq517

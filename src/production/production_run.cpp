@@ -42,7 +42,7 @@ ProductionRun::ProductionRun(CapcodeLedger& ledger, RunConfig config) : m_ledger
     m_network = m_config.network;
 }
 
-ReserveRequest ProductionRun::request(const PagerImage& image) const
+ReserveRequest ProductionRun::request(const PagerImage& image, const QString& board) const
 {
     ReserveRequest r;
     r.network = m_network;
@@ -52,7 +52,7 @@ ReserveRequest ProductionRun::request(const PagerImage& image) const
         r.capcode2 = capcodeValue(image, 1);
     r.step1 = m_config.series.IncreaseStep;
     r.series = m_config.seriesId;
-    r.board = m_config.board;
+    r.board = board.isEmpty() ? m_config.board : board;
     r.tableFile = m_config.tableFile;
     return r;
 }
@@ -135,9 +135,10 @@ bool ProductionRun::start(PagerImage& image, QStringList* notes, QString* error)
     return true;
 }
 
-std::optional<Reservation> ProductionRun::reserve(PagerImage& image, QString* error)
+std::optional<Reservation> ProductionRun::reserve(PagerImage& image, QString* error,
+                                                  const QString& board)
 {
-    auto r = m_ledger.reserve(request(image), error);
+    auto r = m_ledger.reserve(request(image, board), error);
     if (!r)
         return std::nullopt;
     if (r->capcode1)

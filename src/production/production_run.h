@@ -42,8 +42,10 @@ public:
     bool start(PagerImage& image, QStringList* notes, QString* error);
 
     // Reserves the capcodes of the next pager; the image gets them (they differ from its
-    // own only when another series took those meanwhile).
-    std::optional<Reservation> reserve(PagerImage& image, QString* error);
+    // own only when another series took those meanwhile). board: the board the pager is in,
+    // when the run has several; empty: the run's own.
+    std::optional<Reservation> reserve(PagerImage& image, QString* error,
+                                       const QString& board = {});
     // After the write of image: written when the transfer succeeded, failed otherwise.
     bool finish(const Reservation& r, const TransferOutcome& written, const PagerImage& image,
                 QString* error);
@@ -61,7 +63,7 @@ private:
     struct Config : RunConfig {
         QString seriesId;
     };
-    ReserveRequest request(const PagerImage& image) const;
+    ReserveRequest request(const PagerImage& image, const QString& board = {}) const;
 
     CapcodeLedger& m_ledger;
     Config m_config;

@@ -39,6 +39,9 @@ struct SeriesRunConfig {
     QString tableSavePath;
     quint8 rangeByte = 0;
     quint8 multiplierByte = 1;
+    // Saves the table instead of tableSavePath (a view with its own way to name files):
+    // false with the reason when it could not.
+    std::function<bool(const PagerImage& image, QString* error)> saveTable;
     // Optional CSV record of the pagers.
     SeriesLogRecord log;
     LaneOptions laneOptions;
@@ -162,6 +165,7 @@ private:
         PagerImage image;
         bool advance1Stuck = false;
         bool advance2Stuck = false;
+        QStringList warnings; // shown once the pager has been written
     };
     struct Capcodes {
         std::optional<qint32> c1;

@@ -193,9 +193,7 @@ void Form2::runRead()
     if (!outcome.ok)
         return;
     m_state.ImageLoaded = true;
-    const ReadRange range = rangeAfterRead(m_state.image);
-    if (range.multiplier)
-        m_state.PllMultiplier = *range.multiplier;
+    const ReadRange range = applyRangeAfterRead(m_state);
     if (range.index && m_hooks.selectRange)
         m_hooks.selectRange(*range.index);
     if (m_hooks.init_ctl)
