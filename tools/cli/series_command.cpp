@@ -266,7 +266,8 @@ public:
         });
     }
 
-    int run(const LaneBoard& board)
+    // missingBoard says why no board answers, in the words of the other commands.
+    int run(const LaneBoard& board, const std::function<void(const QString&)>& missingBoard)
     {
         Lane* lane = addLane(m_run, board);
         if (!lane) {
@@ -280,8 +281,7 @@ public:
                 m_loop.exec();
         }
         if (lane->state() == LaneState::Ended) {
-            m_messages.message(QStringLiteral("The Board is not responding!"), MsgIcon::Warning);
-            note(lane->reason());
+            missingBoard(lane->reason());
             return ExitFailed;
         }
         const SeriesSettings& settings = m_run.settings();
@@ -350,8 +350,12 @@ private:
         const QString stoppedAfter =
             QString("series stopped after %1 of %2 pagers").arg(pager).arg(count);
         if (!r.written()) {
-            if (!r.reason.isEmpty())
-                note(r.reason);
+            const qsizetype unrecorded = r.reason.indexOf("the ledger could not record");
+            if (r.ledgerLine.isEmpty() && unrecorded >= 0)
+                note(r.reason.mid(unrecorded));
+            // The record of the failed pager could not be kept either.
+            if (const QString why = m_run.stopReason(); !why.isEmpty() && !r.reason.contains(why))
+                note(why);
             note(QString("pager %1 of %2 not written; %3 still holds its capcodes")
                      .arg(pager)
                      .arg(count)
@@ -390,7 +394,8 @@ public:
         : m_run(run), m_inputs(inputs), m_options(std::move(options))
     {
         connect(&m_run, &SeriesRun::laneStateChanged, this, &LanesSeries::onLaneState);
-        connect(&m_run, &SeriesRun::pagerStarted, this, &LanesSeries::onPagerStarted);
+        connect(&m_run, &SeriesRun::pagerStarted, this,
+                [this](int lane, int pager) { onPagerStarted(lane, pager); });
         connect(&m_run, &SeriesRun::pagerFinished, this, &LanesSeries::onPagerFinished);
         connect(&m_run, &SeriesRun::stopped, this, &LanesSeries::onStopped);
         connect(&m_run, &SeriesRun::finished, this, &LanesSeries::checkEnd);
@@ -876,10 +881,14 @@ int runSeries(const QStringList& args)
     config.tableFile = ledgerTableName(path);
     if (single)
         config.board = boardName(choices.front());
-    config.tableSavePath = path;
     // Only the capcodes change: the file keeps its own range and multiplier bytes.
-    config.rangeByte = content->rangeIndex.value_or(quint8(state.rangeIndex));
-    config.multiplierByte = content->PllMultiplier.value_or(state.PllMultiplier);
+    const quint8 rangeByte = content->rangeIndex.value_or(quint8(state.rangeIndex));
+    const quint8 multiplierByte = content->PllMultiplier.value_or(state.PllMultiplier);
+    // Saved under the name as given, whatever its bytes, and never cut by an interruption.
+    config.saveTable = [path, rangeByte, multiplierByte](const PagerImage& image,
+                                                         QString* error) {
+        return saveTable(path, image, rangeByte, multiplierByte, error);
+    };
     config.log = [&log](int pager, const QString& c1, const QString& c2, const QString& result) {
         return log.record(pager, c1, c2, result);
     };
@@ -906,17 +915,19 @@ int runSeries(const QStringList& args)
     options.path = path;
     int status = ExitFailed;
     if (single) {
-        // The board check of the other commands, in their words; the lane then opens it.
-        {
+        // A board that does not answer is looked for once more as the other commands look,
+        // so that the reason comes in their words.
+        const auto missingBoard = [&](const QString& why) {
             BoardConnection check(choices.front(), messages);
             const PagerActivityScope activity(PagerActivity::Searching);
-            if (!check.connect())
-                return ExitFailed;
-            check.finishCommand();
-        }
+            if (check.connect()) {
+                check.finishCommand();
+                note(why);
+            }
+        };
         const auto board = laneBoard(choices.front(), &error);
         if (!board) {
-            note(error);
+            missingBoard(error);
             return ExitFailed;
         }
         SeriesInputs inputs;
@@ -925,7 +936,7 @@ int runSeries(const QStringList& args)
             return ExitFailed;
         }
         SingleBoardSeries view(run, inputs, progress, messages, options);
-        status = view.run(*board);
+        status = view.run(*board, missingBoard);
     } else {
         SeriesInputs inputs;
         if (!inputs.open(options.wait, &error)) {
