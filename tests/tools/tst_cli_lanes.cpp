@@ -260,8 +260,8 @@ void TestCliLanes::pulledBoardEndsOnlyItsLane()
     }
     QCOMPARE(series.finish(), 1); // a board failed
     const QByteArray err = series.err();
-    QVERIFY2(err.contains("rq517-cli: " + firstLane + " ended: "), err.constData());
-    QCOMPARE(err.count(" ended: "), 1);
+    QCOMPARE(err.count("rq517-cli: " + firstLane + " ended: "), 1);
+    QVERIFY(!err.contains("rq517-cli: lane 2 (" + b.sims[1]->port().toUtf8() + ") ended: "));
     // The other lane wrote the rest: the series has all its pagers.
     QVERIFY2(err.contains(QString("rq517-cli: %1 of %1 pagers written on 2 boards").arg(count).toUtf8()),
              err.constData());

@@ -583,8 +583,9 @@ private:
             m_activity.reset();
         if (r.outcome == PagerResult::Outcome::Aborted)
             return; // said when aborted
-        QString line = "rq517-cli: " + laneName(r.lane) +
-                       QString(": pager %1 of %2 ").arg(r.pager).arg(m_options.count);
+        // Numbered as handed out, as in the log: a failed pager's capcodes come again
+        // under a new number.
+        QString line = "rq517-cli: " + laneName(r.lane) + QString(": pager %1 ").arg(r.pager);
         if (r.written()) {
             ++info.written;
             line += "written";
@@ -602,7 +603,9 @@ private:
         if (m_run.writtenCount() >= m_options.count)
             stopRun();
         else if (!m_options.wait)
-            feedAll();
+            feedAll(); // a failed pager's capcodes may go to another lane
+        else
+            feed(r.lane);
         checkEnd();
     }
 
