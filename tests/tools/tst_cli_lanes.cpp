@@ -175,9 +175,11 @@ void TestCliLanes::everyCapcodeOnce_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<QStringList>("increase");
     QTest::addColumn<int>("step");
-    QTest::newRow("two boards, 1st capcode") << 2 << 8 << QStringList{"--first"} << 1;
+    QTest::addColumn<bool>("allBoards");
+    QTest::newRow("two boards, 1st capcode") << 2 << 8 << QStringList{"--first"} << 1 << false;
     QTest::newRow("three boards, both capcodes by 8")
-        << 3 << 9 << QStringList{"--first", "--second", "--step", "8"} << 8;
+        << 3 << 9 << QStringList{"--first", "--second", "--step", "8"} << 8 << false;
+    QTest::newRow("the boards found") << 2 << 8 << QStringList{"--first"} << 1 << true;
 }
 
 void TestCliLanes::everyCapcodeOnce()
@@ -186,14 +188,22 @@ void TestCliLanes::everyCapcodeOnce()
     QFETCH(int, count);
     QFETCH(QStringList, increase);
     QFETCH(int, step);
+    QFETCH(bool, allBoards);
     const QString file = makeTable({"capcode1=4000", "capcode2=700"});
     QVERIFY(!file.isEmpty());
     // At the wire's pace, so that every board is busy while the others write.
     const Boards b(m_dir->path(), QList<QStringList>(boards), false);
     QVERIFY(b.started());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QStringList ports;
+    for (const auto& sim : b.sims)
+        ports << sim->port();
+    // The virtual boards are listed beside the machine's own serial ports.
+    env.insert("RQ517_EXTRA_PORTS", ports.join(':'));
     const CliRun r = runCli(QStringList{"series", file, "--count", QString::number(count),
                                         "--no-wait"} +
-                            increase + b.portArgs());
+                                increase + (allBoards ? QStringList{"--all-boards"} : b.portArgs()),
+                            {}, env);
     QVERIFY2(r.exitCode == 0, r.err.constData());
 
     QList<int> written;
@@ -201,11 +211,12 @@ void TestCliLanes::everyCapcodeOnce()
         const QList<int> own = pagersWritten(b.journals[i]);
         // Each board took pagers of the one series, and said so on its own lines.
         QVERIFY2(!own.isEmpty(), qPrintable(b.journals[i]));
-        const QByteArray lane = QString("rq517-cli: lane %1 (%2): pager ")
-                                    .arg(i + 1)
-                                    .arg(b.sims[i]->port())
-                                    .toUtf8();
-        QCOMPARE(r.err.count(lane), own.size());
+        // Named boards are lanes in their order; found ones in the order they answered.
+        const QRegularExpression lane(
+            QString("rq517-cli: lane %1 \\(%2\\): pager ")
+                .arg(allBoards ? QString("\\d") : QString::number(i + 1),
+                     QRegularExpression::escape(b.sims[i]->port())));
+        QCOMPARE(QString::fromUtf8(r.err).count(lane), own.size());
         written += own;
     }
     QCOMPARE(written.size(), count);
