@@ -140,19 +140,16 @@ bool SeriesRun::writeNext(int laneId, QString* error)
             why = l->board().shownName() + QStringLiteral(" is busy");
         return false;
     }
-    // A failed pager's capcodes go out again first, as the single board tries them again.
-    const bool retry = !m_retry.empty();
+    // A failed pager's capcodes go to its board again first, as the single board tries
+    // them again.
+    const QString device = l->board().device;
+    const auto pending = m_retry.find(device);
+    const bool retry = pending != m_retry.end() && !pending->second.empty();
     if (!retry && m_exhausted) {
         why = QStringLiteral("a capcode cannot advance");
         return false;
     }
-    PagerImage image = m_template.image;
-    if (retry) {
-        if (m_retry.front().c1)
-            store_capcode(image, 0, *m_retry.front().c1);
-        if (m_retry.front().c2)
-            store_capcode(image, 1, *m_retry.front().c2);
-    }
+    PagerImage image = nextFor(device);
     const qint32 asked[2] = {capcodeValue(image, 0), capcodeValue(image, 1)};
     const auto reservation = m_run->reserve(image, &why, l->board().shownName());
     if (!reservation) {
@@ -160,7 +157,7 @@ bool SeriesRun::writeNext(int laneId, QString* error)
         return false;
     }
     if (retry)
-        m_retry.pop_front();
+        pending->second.pop_front();
     // The ledger gave others (another series took those meanwhile): they are shown.
     if (capcodeValue(image, 0) != asked[0] || capcodeValue(image, 1) != asked[1])
         showCapcodes(image);
@@ -248,7 +245,8 @@ void SeriesRun::finishPager(Pending p, const TransferOutcome& outcome)
             r.reason += QStringLiteral("; the ledger could not record the failed write: ") +
                         ledgerError;
         ++m_failedCount;
-        m_retry.push_back({p.reservation.capcode1, p.reservation.capcode2});
+        if (Lane* l = lane(r.lane))
+            m_retry[l->board().device].push_back({p.reservation.capcode1, p.reservation.capcode2});
         if (const QString e = log(QStringLiteral("not written")); !e.isEmpty())
             stopReason = e;
     } else {
@@ -290,14 +288,8 @@ void SeriesRun::finishPager(Pending p, const TransferOutcome& outcome)
             stopReason = QStringLiteral("a capcode cannot advance");
         }
     }
-    showCapcodes(m_retry.empty() ? m_template.image : [this] {
-        PagerImage next = m_template.image;
-        if (m_retry.front().c1)
-            store_capcode(next, 0, *m_retry.front().c1);
-        if (m_retry.front().c2)
-            store_capcode(next, 1, *m_retry.front().c2);
-        return next;
-    }());
+    if (Lane* l = lane(r.lane))
+        showCapcodes(nextFor(l->board().device));
     emit pagerFinished(r);
     if (!stopReason.isEmpty())
         stopWith(stopReason);
@@ -346,6 +338,8 @@ std::vector<PagerResult> SeriesRun::abort()
             l->abort();
     }
     m_pending.clear();
+    for (const auto& [id, l] : m_lanes)
+        l->end(QStringLiteral("aborted"));
     const bool announce = m_state == State::Running || m_state == State::Idle;
     m_state = State::Stopped;
     if (announce)
@@ -378,6 +372,19 @@ double SeriesRun::ratePerHour() const
         return 0;
     const qint64 ms = std::max<qint64>(m_since.elapsed(), 1);
     return m_writtenCount * 3'600'000.0 / double(ms);
+}
+
+PagerImage SeriesRun::nextFor(const QString& device) const
+{
+    PagerImage next = m_template.image;
+    const auto it = m_retry.find(device);
+    if (it == m_retry.end() || it->second.empty())
+        return next;
+    if (it->second.front().c1)
+        store_capcode(next, 0, *it->second.front().c1);
+    if (it->second.front().c2)
+        store_capcode(next, 1, *it->second.front().c2);
+    return next;
 }
 
 void SeriesRun::showCapcodes(const PagerImage& image)

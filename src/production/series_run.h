@@ -82,7 +82,9 @@ struct PagerResult {
 // capcodes. When the lane reports, the run marks the ledger, saves the table file, records
 // the log line and checks the capcodes. With one lane the capcodes, warnings, ledger lines
 // and table saves come exactly in the order of the single-board series: the capcodes shown
-// advance after a successful write; after a failed one the next pager gets the same.
+// advance after a successful write; after a failed one the board's next pager gets the same
+// (the same board only, and also when that board comes back as a new lane: the pager that
+// failed may hold them).
 class SeriesRun : public QObject {
     Q_OBJECT
 public:
@@ -119,9 +121,9 @@ public:
 
     // No more pagers: the transfers under way finish and are recorded; finished() then.
     void stop();
-    // Gives up the transfers under way at once. Their reservations stay open in the ledger
-    // (whether those pagers got their capcodes only the operator can tell); they are
-    // returned, and reported as Aborted.
+    // Gives up the transfers under way at once and ends every lane. Their reservations stay
+    // open in the ledger (whether those pagers got their capcodes only the operator can
+    // tell); they are returned, and reported as Aborted.
     std::vector<PagerResult> abort();
 
     State state() const { return m_state; }
@@ -178,13 +180,17 @@ private:
     void stopWith(const QString& reason);
     void checkFinished();
     void showCapcodes(const PagerImage& image);
+    // The template with the capcodes the board's next pager gets.
+    PagerImage nextFor(const QString& device) const;
 
     CapcodeLedger& m_ledger;
     SeriesRunConfig m_config;
     MessageService& m_messages;
     std::unique_ptr<ProductionRun> m_run;
     PagerState m_template;           // capcodes: what the next fresh pager gets
-    std::deque<Capcodes> m_retry;    // failed pagers' capcodes, handed out first
+    // A failed pager's capcodes, by board device: that board's next pager gets them first.
+    // They never go to another board: the pager that failed may hold them already.
+    std::map<QString, std::deque<Capcodes>> m_retry;
     bool m_exhausted = false;        // a capcode could not advance
     std::map<qint64, Pending> m_pending;
     std::map<int, std::unique_ptr<Lane>> m_lanes;

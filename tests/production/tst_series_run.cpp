@@ -13,6 +13,7 @@
 #include "production/series_run.h"
 #include "registry/memory_registry.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -84,6 +85,9 @@ struct Boards {
     Board& add(const QString& device, Fault fault = Fault::None, std::set<int> drop = {})
     {
         auto& b = m_boards[device];
+        // A board replugged is a new one; a lane that used the old one may still be there.
+        if (b)
+            m_replaced.push_back(std::move(b));
         b = std::make_unique<Board>();
         b->fault = fault;
         b->dropWrites = std::move(drop);
@@ -123,6 +127,7 @@ struct Boards {
 private:
     bool m_realTime;
     std::map<QString, std::unique_ptr<Board>> m_boards;
+    std::vector<std::unique_ptr<Board>> m_replaced;
 };
 
 LaneBoard usbBoard(const QString& device)
@@ -172,6 +177,7 @@ private slots:
     void stopFinishesTransfersUnderWay();
     void abortLeavesReservationsOpen();
     void scannerLeavesOwnedPortsAlone();
+    void boardsOnPseudoTerminals();
     void rangeAfterReadSetsTheState_data();
     void rangeAfterReadSetsTheState();
 
@@ -381,8 +387,9 @@ void TestSeriesRun::failingLaneEndsOnlyItself_data()
 }
 
 // Three boards write at once; the middle one fails. Only its lane ends, with the reason;
-// the others' pagers are written whole. Its capcodes stay in the ledger as a failed write,
-// and the next pager (on another board) takes them up.
+// the others' pagers are written whole. Its capcodes stay in the ledger as a failed write
+// and go to no other board (the pager in it may hold them); when the board comes back as a
+// new lane, its next pager takes them up.
 void TestSeriesRun::failingLaneEndsOnlyItself()
 {
     QFETCH(int, fault);
@@ -433,16 +440,26 @@ void TestSeriesRun::failingLaneEndsOnlyItself()
     QCOMPARE(run.state(), SeriesRun::State::Running);
     QVERIFY(!run.writeNext(lanes[1]->id(), &error));
 
-    // The failed write's capcode is held in the ledger, and the next pager gets it.
+    // The failed write's capcode is held in the ledger; another board's pager does not get it.
     const auto held = ledger->holder(run.network(), 1001, &error);
     QVERIFY(held);
     QCOMPARE(held->state, LedgerRow::State::Failed);
     results.clear();
     QVERIFY2(run.writeNext(lanes[0]->id(), &error), qPrintable(error));
     QVERIFY(waitUntil([&] { return results.size() == 1; }));
-    QCOMPARE(results.at(lanes[0]->id()).capcode1, std::optional<qint32>(1001));
-    QVERIFY(results.at(lanes[0]->id()).written());
-    QCOMPARE(leadOf(boards.at("sim0").model, true), 1001);
+    QCOMPARE(results.at(lanes[0]->id()).capcode1, std::optional<qint32>(1003));
+
+    // The board is back: its first pager gets the capcode its failed one had.
+    boards.add("sim1");
+    Lane* back = run.addLane(usbBoard("sim1"));
+    QVERIFY(back);
+    QVERIFY(waitUntil([back] { return back->ready(); }));
+    results.clear();
+    QVERIFY2(run.writeNext(back->id(), &error), qPrintable(error));
+    QVERIFY(waitUntil([&] { return results.size() == 1; }));
+    QCOMPARE(results.at(back->id()).capcode1, std::optional<qint32>(1001));
+    QVERIFY(results.at(back->id()).written());
+    QCOMPARE(leadOf(boards.at("sim1").model, true), 1001);
     const auto retaken = ledger->holder(run.network(), 1001, &error);
     QVERIFY(retaken);
     QCOMPARE(retaken->state, LedgerRow::State::Written);
@@ -596,7 +613,7 @@ void TestSeriesRun::stopFinishesTransfersUnderWay()
 }
 
 // abort() gives up the transfers under way: they come back as Aborted, their capcodes stay
-// reserved (neither written nor failed, so not handed out again), and the lanes end.
+// reserved (neither written nor failed, so not handed out again), and every lane ends.
 void TestSeriesRun::abortLeavesReservationsOpen()
 {
     auto ledger = openLedger("ledger.sqlite");
@@ -626,11 +643,12 @@ void TestSeriesRun::abortLeavesReservationsOpen()
         QCOMPARE(r.outcome, PagerResult::Outcome::Aborted);
     QCOMPARE(finished.size(), 1);
     QCOMPARE(run.state(), SeriesRun::State::Stopped);
-    // The lanes give up at once, far sooner than a transfer's time-outs.
-    QElapsedTimer t;
-    t.start();
-    QVERIFY(waitUntil([&] { return !a->busy() && !b->busy(); }, 1500));
-    QCOMPARE(a->state(), LaneState::Ended);
+    QVERIFY(waitUntil([&] { return !a->busy() && !b->busy(); }));
+    for (Lane* l : {a, b}) {
+        QCOMPARE(l->state(), LaneState::Ended);
+        QVERIFY2(l->reason().endsWith("aborted"), qPrintable(l->reason()));
+    }
+    QVERIFY(!run.writeNext(a->id(), &error));
     LedgerFilter reserved;
     reserved.state = LedgerRow::State::Reserved;
     const auto open = ledger->rows(reserved, &error);
@@ -690,6 +708,119 @@ void TestSeriesRun::scannerLeavesOwnedPortsAlone()
     QVERIFY(scanner.scan());
     QVERIFY(done.wait(5000));
     QCOMPARE(found.size(), 3);
+}
+
+// Real boards as the machine sees them: rq517-boardsim processes on pseudo-terminals,
+// driven through the system's serial layer on the lanes' own threads. One board hangs up
+// in the middle of its first pager. Every capcode written is in exactly one board's journal
+// of complete pagers, and those are the ledger's written capcodes.
+void TestSeriesRun::boardsOnPseudoTerminals()
+{
+    const QString boardsim =
+        qEnvironmentVariable("RQ517_BUILD_DIR") + "/tools/boardsim/rq517-boardsim";
+    if (!QFileInfo::exists(boardsim))
+        QSKIP("rq517-boardsim is not built");
+    struct Sim {
+        std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+        QString device;
+        QString journal;
+    };
+    std::vector<Sim> sims(4);
+    const auto cleanup = qScopeGuard([&] {
+        for (Sim& s : sims) {
+            s.process->terminate();
+            s.process->waitForFinished(5000);
+        }
+    });
+    for (size_t i = 0; i < sims.size(); ++i) {
+        Sim& s = sims[i];
+        s.journal = m_dir->filePath(QString("journal%1").arg(i));
+        QStringList args{"--journal", s.journal};
+        if (i == 2) // the probe's reply, then part of the first write's acknowledgement
+            args << "--fault"
+                 << QString("hangup-after=%1").arg(frames::ProbeReplyLength + 5);
+        s.process->start(boardsim, args);
+        QVERIFY(s.process->waitForStarted(5000));
+        QByteArray line;
+        while (!line.endsWith('\n')) {
+            QVERIFY(s.process->waitForReadyRead(5000));
+            line += s.process->readAllStandardOutput();
+        }
+        QVERIFY(line.startsWith("PORT "));
+        s.device = QString::fromLocal8Bit(line.mid(5).trimmed());
+    }
+
+    auto ledger = openLedger("ledger.sqlite");
+    QVERIFY(ledger);
+    SeriesRunConfig config;
+    config.state = templateState(40000, 0);
+    config.series.AutoIncrease1 = true;
+    config.tableFile = "t.tbl";
+    ScriptedMessages messages;
+    SeriesRun run(*ledger, config, messages);
+    QString error;
+    QVERIFY2(run.start(nullptr, &error), qPrintable(error));
+    std::vector<Lane*> lanes;
+    for (const Sim& s : sims)
+        lanes.push_back(run.addLane(usbBoard(s.device)));
+    QVERIFY(waitUntil([&] {
+        return std::all_of(lanes.begin(), lanes.end(), [](Lane* l) { return l->ready(); });
+    }));
+    const int pagers = 9;
+    int written = 0;
+    int failed = 0;
+    std::optional<qint32> failedCapcode;
+    connect(&run, &SeriesRun::pagerFinished, this, [&](const PagerResult& r) {
+        (r.written() ? written : failed)++;
+        if (!r.written())
+            failedCapcode = r.capcode1;
+        if (r.written() && written + run.inFlight() < pagers)
+            QVERIFY2(run.writeNext(r.lane, &error), qPrintable(error));
+    });
+    for (Lane* l : lanes)
+        QVERIFY2(run.writeNext(l->id(), &error), qPrintable(error));
+    QVERIFY(waitUntil([&] { return written == pagers && run.inFlight() == 0; }, 60000));
+    QCOMPARE(failed, 1);
+    QCOMPARE(lanes[2]->state(), LaneState::Ended);
+    QVERIFY2(lanes[2]->reason().contains("Write error!"), qPrintable(lanes[2]->reason()));
+
+    std::multiset<qint32> journals;
+    for (const Sim& s : sims) {
+        QFile f(s.journal);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.split(' ');
+            // The second frame completes a pager.
+            if (fields.size() != 2 || fields[0] != "128")
+                continue;
+            const QByteArray memory = QByteArray::fromHex(fields[1]);
+            QCOMPARE(memory.size(), PagerImage::Size);
+            PagerImage img;
+            for (int a = 0; a < PagerImage::Size; ++a)
+                img[a] = quint8(memory[a]);
+            journals.insert(capcodeValue(img, 0));
+        }
+    }
+    // Every capcode handed out went into one pager, but the failed one, which no other
+    // board got.
+    QVERIFY(failedCapcode);
+    std::multiset<qint32> want;
+    for (int i = 0; i <= pagers; ++i) {
+        if (40000 + i != *failedCapcode)
+            want.insert(40000 + i);
+    }
+    QCOMPARE(journals, want);
+    QCOMPARE(ledger->holder(run.network(), *failedCapcode, &error)->state,
+             LedgerRow::State::Failed);
+    LedgerFilter done;
+    done.state = LedgerRow::State::Written;
+    const auto rows = ledger->rows(done, &error);
+    QVERIFY(rows);
+    std::multiset<qint32> inLedger;
+    for (const LedgerRow& r : *rows)
+        inLedger.insert(*r.capcode1);
+    QCOMPARE(inLedger, want);
 }
 
 void TestSeriesRun::rangeAfterReadSetsTheState_data()
