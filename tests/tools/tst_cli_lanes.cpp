@@ -281,21 +281,26 @@ void TestCliLanes::pulledBoardEndsOnlyItsLane()
     QCOMPARE(recorded.size(), count);
     QCOMPARE(written.size(), count);
     QCOMPARE(runCli({"ledger", "check"}).exitCode, 0);
-    // Each written capcode is in a pager; the only one beside them is the pager cut on the
-    // pulled board, whose capcode went to a later pager.
+    // The pager cut on the pulled board may hold its capcode, so that one is kept for the
+    // pulled board's next attempt and never goes to the other board.
+    const QList<int> failed = ledgerCapcodes("failed");
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(!written.contains(failed.front()));
     const QList<int> first = pagersWritten(b.journals[0]);
     const QList<int> second = pagersWritten(b.journals[1]);
     QVERIFY(!second.isEmpty());
+    QVERIFY(!second.contains(failed.front()));
     QCOMPARE(QSet<int>(second.begin(), second.end()).size(), second.size());
     QSet<int> inPagers(first.begin(), first.end());
     inPagers.unite(QSet<int>(second.begin(), second.end()));
-    QCOMPARE(inPagers, written);
-    QVERIFY(first.size() + second.size() <= count + 1);
+    QVERIFY(inPagers.contains(written));
+    QCOMPARE(inPagers - written - QSet<int>{failed.front()}, QSet<int>());
     for (const QStringList& row : ledgerRows()) {
         if (row.value(ColResult) == "written" && !second.contains(row.value(ColCapcode1).toInt()))
             QCOMPARE(row.value(ColBoard), b.sims[0]->port());
     }
-    QCOMPARE(showJson(file).value("capcode1"), QJsonValue(9000 + count));
+    // The file goes on after every capcode handed out, the kept one included.
+    QCOMPARE(showJson(file).value("capcode1"), QJsonValue(9000 + count + 1));
 }
 
 void TestCliLanes::interrupted_data()

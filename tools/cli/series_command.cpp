@@ -528,7 +528,8 @@ private:
             return;
         }
         if (state == LaneState::Failed && !m_options.wait) {
-            // No operator takes the pager that failed out of its board: the lane ends.
+            // No operator takes the pager that failed out of its board: the lane ends, and
+            // the capcodes that pager may hold stay kept for that board.
             m_run.removeLane(lane, reason.isEmpty() ? QString("a pager failed") : reason);
             return;
         }
@@ -603,7 +604,7 @@ private:
         if (m_run.writtenCount() >= m_options.count)
             stopRun();
         else if (!m_options.wait)
-            feedAll(); // a failed pager's capcodes may go to another lane
+            feedAll(); // a lane that ended leaves its share to the others
         else
             feed(r.lane);
         checkEnd();
@@ -794,7 +795,8 @@ int runSeries(const QStringList& args)
         "summary with the rate per hour. Without --no-wait a line per lane says when it "
         "waits for a pager: put the pager in and type the lane's number and Enter (Enter "
         "alone: the first lane waiting; q: stop). A board that goes away ends its lane only; "
-        "its pager's capcodes stay reserved for the next attempt. Ctrl+C lets the transfers "
+        "the capcodes of the pager it was writing stay reserved for that board's next "
+        "attempt. With --no-wait a pager that fails ends its lane. Ctrl+C lets the transfers "
         "under way finish and records them; a second Ctrl+C gives them up and names the "
         "pagers that may be half-written. Printer-port boards busy-wait their bit delay, each "
         "on a core of its own: as many at full speed as the PC has cores.\n"
