@@ -107,8 +107,8 @@ std::optional<Figure> runSeries(int boards, int pagersPerBoard)
         return std::nullopt;
     }
     std::vector<std::unique_ptr<Board>> sims;
-    QStringList args{"series", table, "--first", "--no-wait", "--count",
-                     QString::number(boards * pagersPerBoard)};
+    QStringList args{"series",    table,     "--first",
+                     "--no-wait", "--count", QString::number(boards * pagersPerBoard)};
     for (int i = 0; i < boards; ++i) {
         sims.push_back(std::make_unique<Board>());
         if (sims.back()->port().isEmpty()) {

@@ -164,7 +164,8 @@ void TestCliLanes::init()
 QString TestCliLanes::makeTable(const QStringList& settings)
 {
     const QString file = m_dir->filePath("series.tbl");
-    if (runCli({"new", file}).exitCode != 0 || runCli(QStringList{"set", file} + settings).exitCode != 0)
+    if (runCli({"new", file}).exitCode != 0 ||
+        runCli(QStringList{"set", file} + settings).exitCode != 0)
         return {};
     return file;
 }
@@ -200,10 +201,10 @@ void TestCliLanes::everyCapcodeOnce()
         ports << sim->port();
     // The virtual boards are listed beside the machine's own serial ports.
     env.insert("RQ517_EXTRA_PORTS", ports.join(':'));
-    const CliRun r = runCli(QStringList{"series", file, "--count", QString::number(count),
-                                        "--no-wait"} +
-                                increase + (allBoards ? QStringList{"--all-boards"} : b.portArgs()),
-                            {}, env);
+    const CliRun r =
+        runCli(QStringList{"series", file, "--count", QString::number(count), "--no-wait"} +
+                   increase + (allBoards ? QStringList{"--all-boards"} : b.portArgs()),
+               {}, env);
     QVERIFY2(r.exitCode == 0, r.err.constData());
 
     QList<int> written;
@@ -212,10 +213,9 @@ void TestCliLanes::everyCapcodeOnce()
         // Each board took pagers of the one series, and said so on its own lines.
         QVERIFY2(!own.isEmpty(), qPrintable(b.journals[i]));
         // Named boards are lanes in their order; found ones in the order they answered.
-        const QRegularExpression lane(
-            QString("rq517-cli: lane %1 \\(%2\\): pager ")
-                .arg(allBoards ? QString("\\d") : QString::number(i + 1),
-                     QRegularExpression::escape(b.sims[i]->port())));
+        const QRegularExpression lane(QString("rq517-cli: lane %1 \\(%2\\): pager ")
+                                          .arg(allBoards ? QString("\\d") : QString::number(i + 1),
+                                               QRegularExpression::escape(b.sims[i]->port())));
         QCOMPARE(QString::fromUtf8(r.err).count(lane), own.size());
         written += own;
     }
@@ -261,9 +261,9 @@ void TestCliLanes::pulledBoardEndsOnlyItsLane()
     Boards b(m_dir->path(), {firstBoard, {}}, false);
     QVERIFY(b.started());
     const int count = 8;
-    Watched series(QStringList{"series", file, "--count", QString::number(count), "--first",
-                               "--no-wait"} +
-                   b.portArgs());
+    Watched series(
+        QStringList{"series", file, "--count", QString::number(count), "--first", "--no-wait"} +
+        b.portArgs());
     const QByteArray firstLane = "lane 1 (" + b.sims[0]->port().toUtf8() + ")";
     if (kill) {
         QVERIFY2(series.waitFor("rq517-cli: " + firstLane + ": pager "), series.err().constData());
@@ -274,8 +274,9 @@ void TestCliLanes::pulledBoardEndsOnlyItsLane()
     QCOMPARE(err.count("rq517-cli: " + firstLane + " ended: "), 1);
     QVERIFY(!err.contains("rq517-cli: lane 2 (" + b.sims[1]->port().toUtf8() + ") ended: "));
     // The other lane wrote the rest: the series has all its pagers.
-    QVERIFY2(err.contains(QString("rq517-cli: %1 of %1 pagers written on 2 boards").arg(count).toUtf8()),
-             err.constData());
+    QVERIFY2(
+        err.contains(QString("rq517-cli: %1 of %1 pagers written on 2 boards").arg(count).toUtf8()),
+        err.constData());
     const QList<int> recorded = ledgerCapcodes("written");
     const QSet<int> written(recorded.begin(), recorded.end());
     QCOMPARE(recorded.size(), count);
@@ -397,9 +398,8 @@ void TestCliLanes::refusedArguments_data()
 {
     QTest::addColumn<QStringList>("boards");
     QTest::addColumn<QString>("message");
-    QTest::newRow("all boards and a port")
-        << QStringList{"--all-boards", "--port", "/dev/null"}
-        << "--all-boards takes no --port, --com or --lpt";
+    QTest::newRow("all boards and a port") << QStringList{"--all-boards", "--port", "/dev/null"}
+                                           << "--all-boards takes no --port, --com or --lpt";
     QTest::newRow("a port twice") << QStringList{"--port", "/dev/null", "--port", "/dev/null"}
                                   << "/dev/null is named twice; each board gets one lane";
     QTest::newRow("a wrong COM number among ports")
@@ -414,8 +414,8 @@ void TestCliLanes::refusedArguments()
     const QString file = makeTable({"capcode1=5"});
     QVERIFY(!file.isEmpty());
     const QByteArray before = fileBytes(file);
-    const CliRun r = runCli(QStringList{"series", file, "--count", "2", "--first", "--no-wait"} +
-                            boards);
+    const CliRun r =
+        runCli(QStringList{"series", file, "--count", "2", "--first", "--no-wait"} + boards);
     QCOMPARE(r.exitCode, 2);
     QVERIFY2(r.err.contains("rq517-cli: " + message.toUtf8()), r.err.constData());
     QCOMPARE(fileBytes(file), before);

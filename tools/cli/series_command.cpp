@@ -247,12 +247,11 @@ public:
           m_options(std::move(options))
     {
         connect(&m_run, &SeriesRun::laneStateChanged, this, [this] { m_loop.quit(); });
-        connect(&m_run, &SeriesRun::laneProgress, this,
-                [this](int, const LaneProgress& p) {
-                    m_progress.setPhaseText(p.phase);
-                    m_progress.setMaximum(p.maximum);
-                    m_progress.setPosition(p.position);
-                });
+        connect(&m_run, &SeriesRun::laneProgress, this, [this](int, const LaneProgress& p) {
+            m_progress.setPhaseText(p.phase);
+            m_progress.setMaximum(p.maximum);
+            m_progress.setPosition(p.position);
+        });
         connect(&m_run, &SeriesRun::pagerStarted, this, &SingleBoardSeries::onPagerStarted);
         connect(&m_run, &SeriesRun::pagerFinished, this, [this](const PagerResult& r) {
             m_result = r;
@@ -261,9 +260,8 @@ public:
         connect(&m_inputs, &SeriesInputs::lineReady, &m_loop, &QEventLoop::quit);
         // Between two events nothing is half-saved: the program ends as a signal always
         // ended it, saying what the pager may hold.
-        connect(&m_inputs, &SeriesInputs::interrupted, this, [](int signal) {
-            interruptNow(signal);
-        });
+        connect(&m_inputs, &SeriesInputs::interrupted, this,
+                [](int signal) { interruptNow(signal); });
     }
 
     // missingBoard says why no board answers, in the words of the other commands.
@@ -395,7 +393,7 @@ public:
     {
         connect(&m_run, &SeriesRun::laneStateChanged, this, &LanesSeries::onLaneState);
         connect(&m_run, &SeriesRun::pagerStarted, this,
-                [this](int lane, int pager) { onPagerStarted(lane, pager); });
+                [this] { m_activity.emplace(PagerActivity::SeriesWriting); });
         connect(&m_run, &SeriesRun::pagerFinished, this, &LanesSeries::onPagerFinished);
         connect(&m_run, &SeriesRun::stopped, this, &LanesSeries::onStopped);
         connect(&m_run, &SeriesRun::finished, this, &LanesSeries::checkEnd);
@@ -442,14 +440,14 @@ private:
         bool ended = false;
         QString endReason;
         bool announced = false;
-        std::optional<int> pager; // the pager on the lane now
     };
 
     QString laneName(int lane) const
     {
         const auto it = m_lanes.find(lane);
-        return QString("lane %1 (%2)").arg(lane).arg(it == m_lanes.end() ? QString()
-                                                                            : it->second.board);
+        return QString("lane %1 (%2)")
+            .arg(lane)
+            .arg(it == m_lanes.end() ? QString() : it->second.board);
     }
 
     // The capcodes that advance, seven digits as the window shows them.
@@ -570,16 +568,9 @@ private:
             note(laneName(lane) + ": " + error);
     }
 
-    void onPagerStarted(int lane, int pager)
-    {
-        m_lanes[lane].pager = pager;
-        m_activity.emplace(PagerActivity::SeriesWriting);
-    }
-
     void onPagerFinished(const PagerResult& r)
     {
         LaneInfo& info = m_lanes[r.lane];
-        info.pager.reset();
         if (m_run.inFlight() == 0)
             m_activity.reset();
         if (r.outcome == PagerResult::Outcome::Aborted)
@@ -596,8 +587,7 @@ private:
             QStringList why = r.transfer.texts();
             line += "not written (" + why.join(' ') + ")";
         }
-        line += r.ledgerLine.isEmpty() ? ", " + capcodesShown(r)
-                                       : "; " + r.ledgerLine;
+        line += r.ledgerLine.isEmpty() ? ", " + capcodesShown(r) : "; " + r.ledgerLine;
         if (!r.reason.isEmpty() && r.written())
             line += "; " + r.reason;
         printLine(line);
@@ -720,9 +710,8 @@ private:
                  .arg(seconds, 0, 'f', 1)
                  .arg(m_run.ratePerHour(), 0, 'f', 0));
         for (const auto& [lane, info] : m_lanes) {
-            QString line = laneName(lane) + QString(": %1 written, %2 failed")
-                                                .arg(info.written)
-                                                .arg(info.failed);
+            QString line = laneName(lane) +
+                           QString(": %1 written, %2 failed").arg(info.written).arg(info.failed);
             if (info.ended && !info.endReason.isEmpty())
                 line += "; ended: " + info.endReason;
             note(line);
@@ -844,7 +833,8 @@ int runSeries(const QStringList& args)
         const QString canonical = QFileInfo(b->device).canonicalFilePath();
         for (const LaneBoard& other : boards) {
             if (other.device == b->device ||
-                (!canonical.isEmpty() && QFileInfo(other.device).canonicalFilePath() == canonical)) {
+                (!canonical.isEmpty() &&
+                 QFileInfo(other.device).canonicalFilePath() == canonical)) {
                 note(shownName(b->device) + " is named twice; each board gets one lane");
                 return ExitUsage;
             }
@@ -890,8 +880,7 @@ int runSeries(const QStringList& args)
     const quint8 rangeByte = content->rangeIndex.value_or(quint8(state.rangeIndex));
     const quint8 multiplierByte = content->PllMultiplier.value_or(state.PllMultiplier);
     // Saved under the name as given, whatever its bytes, and never cut by an interruption.
-    config.saveTable = [path, rangeByte, multiplierByte](const PagerImage& image,
-                                                         QString* error) {
+    config.saveTable = [path, rangeByte, multiplierByte](const PagerImage& image, QString* error) {
         return saveTable(path, image, rangeByte, multiplierByte, error);
     };
     config.log = [&log](int pager, const QString& c1, const QString& c2, const QString& result) {
