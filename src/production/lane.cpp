@@ -276,12 +276,22 @@ Lane::Lane(int id, LaneBoard board, LaneOptions options, LaneHardwareFactory har
 
 Lane::~Lane()
 {
-    if (m_thread->isRunning()) {
+    if (m_started) {
         m_thread->quit();
         m_thread->wait();
     } else {
         delete m_worker;
     }
+}
+
+void Lane::setEnded(const QString& reason)
+{
+    m_state = LaneState::Ended;
+    m_reason = reason;
+    emit stateChanged(m_state, m_reason);
+    // Nothing more is asked of the board: its links close on their own thread, which ends.
+    if (m_started)
+        m_thread->quit();
 }
 
 bool Lane::ready() const
@@ -294,8 +304,9 @@ bool Lane::ready() const
 
 void Lane::start()
 {
-    if (m_thread->isRunning() || m_state != LaneState::Starting)
+    if (m_started || m_state != LaneState::Starting)
         return;
+    m_started = true;
     m_busy = true;
     m_thread->start();
     QMetaObject::invokeMethod(m_worker, &LaneWorker::begin, Qt::QueuedConnection);
@@ -320,9 +331,7 @@ void Lane::end(const QString& reason)
     m_endReason = reason;
     if (m_busy)
         return; // ends when the transfer or the board check under way has
-    m_state = LaneState::Ended;
-    m_reason = reason;
-    emit stateChanged(m_state, m_reason);
+    setEnded(reason);
 }
 
 void Lane::abort()
@@ -336,16 +345,17 @@ void Lane::onState(LaneState state, const QString& reason)
         return;
     const bool checked = m_state == LaneState::Starting &&
                          (state == LaneState::Waiting || state == LaneState::Ended);
-    m_state = state;
-    m_reason = reason;
     if (checked)
         m_busy = false;
-    emit stateChanged(m_state, m_reason);
-    if (checked && m_endRequested && m_state != LaneState::Ended) {
-        m_state = LaneState::Ended;
-        m_reason = m_endReason;
-        emit stateChanged(m_state, m_reason);
+    if (state == LaneState::Ended) {
+        setEnded(reason);
+        return;
     }
+    m_state = state;
+    m_reason = reason;
+    emit stateChanged(m_state, m_reason);
+    if (checked && m_endRequested)
+        setEnded(m_endReason);
 }
 
 void Lane::onFinished(qint64 ticket, const TransferOutcome& outcome, bool boardGone)
@@ -353,11 +363,8 @@ void Lane::onFinished(qint64 ticket, const TransferOutcome& outcome, bool boardG
     m_busy = false;
     const bool endNow = m_endRequested && m_state != LaneState::Ended;
     emit transferFinished(ticket, outcome, boardGone);
-    if (endNow) {
-        m_state = LaneState::Ended;
-        m_reason = m_endReason;
-        emit stateChanged(m_state, m_reason);
-    }
+    if (endNow)
+        setEnded(m_endReason);
 }
 
 } // namespace rq517

@@ -123,6 +123,7 @@ signals:
 private:
     void onState(LaneState state, const QString& reason);
     void onFinished(qint64 ticket, const TransferOutcome& outcome, bool boardGone);
+    void setEnded(const QString& reason);
 
     int m_id;
     LaneBoard m_board;
@@ -131,6 +132,7 @@ private:
     LaneState m_state = LaneState::Starting;
     QString m_reason;
     bool m_busy = false;
+    bool m_started = false;
     bool m_endRequested = false;
     QString m_endReason;
     QThread* m_thread = nullptr;

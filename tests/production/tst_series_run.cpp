@@ -5,6 +5,7 @@
 #include "editor/capcode.h"
 #include "editor/frequency.h"
 #include "image/table_file.h"
+#include "link_lpt/sim_eeprom.h"
 #include "link_usb/board_frames.h"
 #include "link_usb/board_model.h"
 #include "link_usb/sim_serial_ops.h"
@@ -12,6 +13,7 @@
 #include "production/board_scanner.h"
 #include "production/series_run.h"
 #include "registry/memory_registry.h"
+#include "registry/serial_device_registry.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -130,6 +132,20 @@ private:
     std::vector<std::unique_ptr<Board>> m_replaced;
 };
 
+// The printer port of one lane, as a view of a board the test keeps.
+class PortView : public PortIO {
+public:
+    explicit PortView(PortIO& port) : m_port(port) {}
+    quint8 Inp32(quint16 address) override { return m_port.Inp32(address); }
+    void Out32(quint16 address, quint8 value) override { m_port.Out32(address, value); }
+    PortAccess claim(quint16 base) override { return m_port.claim(base); }
+    void release() override { m_port.release(); }
+    PortAccess portFault() const override { return m_port.portFault(); }
+
+private:
+    PortIO& m_port;
+};
+
 LaneBoard usbBoard(const QString& device)
 {
     LaneBoard b;
@@ -178,6 +194,7 @@ private slots:
     void abortLeavesReservationsOpen();
     void scannerLeavesOwnedPortsAlone();
     void boardsOnPseudoTerminals();
+    void printerPortLanes();
     void rangeAfterReadSetsTheState_data();
     void rangeAfterReadSetsTheState();
 
@@ -710,8 +727,8 @@ void TestSeriesRun::scannerLeavesOwnedPortsAlone()
     QCOMPARE(found.size(), 3);
 }
 
-// Real boards as the machine sees them: rq517-boardsim processes on pseudo-terminals,
-// driven through the system's serial layer on the lanes' own threads. One board hangs up
+// Real boards as the machine sees them: rq517-boardsim processes on pseudo-terminals, found
+// by the scanner and driven through the system's serial layer on the lanes' own threads. One board hangs up
 // in the middle of its first pager. Every capcode written is in exactly one board's journal
 // of complete pagers, and those are the ledger's written capcodes.
 void TestSeriesRun::boardsOnPseudoTerminals()
@@ -736,9 +753,10 @@ void TestSeriesRun::boardsOnPseudoTerminals()
         Sim& s = sims[i];
         s.journal = m_dir->filePath(QString("journal%1").arg(i));
         QStringList args{"--journal", s.journal};
-        if (i == 2) // the probe's reply, then part of the first write's acknowledgement
+        if (i == 2) // the scanner's and the lane's probe, then part of the first write's
+                    // acknowledgement
             args << "--fault"
-                 << QString("hangup-after=%1").arg(frames::ProbeReplyLength + 5);
+                 << QString("hangup-after=%1").arg(2 * frames::ProbeReplyLength + 5);
         s.process->start(boardsim, args);
         QVERIFY(s.process->waitForStarted(5000));
         QByteArray line;
@@ -750,6 +768,12 @@ void TestSeriesRun::boardsOnPseudoTerminals()
         s.device = QString::fromLocal8Bit(line.mid(5).trimmed());
     }
 
+    QStringList devices;
+    for (const Sim& s : sims)
+        devices << s.device;
+    qputenv("RQ517_EXTRA_PORTS", devices.join(':').toLocal8Bit());
+    const auto noExtra = qScopeGuard([] { qunsetenv("RQ517_EXTRA_PORTS"); });
+
     auto ledger = openLedger("ledger.sqlite");
     QVERIFY(ledger);
     SeriesRunConfig config;
@@ -760,9 +784,37 @@ void TestSeriesRun::boardsOnPseudoTerminals()
     SeriesRun run(*ledger, config, messages);
     QString error;
     QVERIFY2(run.start(nullptr, &error), qPrintable(error));
+
+    // The scanner finds the boards (RQ517_EXTRA_PORTS only, not the machine's own ports)
+    // and each becomes a lane; ports that lanes own are never probed.
+    ComPortNumbers numbers;
+    SerialDeviceRegistry registry(numbers, false);
+    std::mutex probedMutex;
+    QStringList probed;
+    BoardScanner scanner([&registry] { return registry.currentDevices(); },
+                         [&](const QString& d) {
+                             {
+                                 const std::lock_guard lock(probedMutex);
+                                 probed << d;
+                             }
+                             return BoardScanner::probeDevice(d);
+                         });
+    scanner.setOwnerCheck([&run](const QString& d) { return run.laneFor(d) != nullptr; });
+    connect(&scanner, &BoardScanner::boardFound, &run,
+            [&run](const LaneBoard& b) { run.addLane(b); });
+    connect(&scanner, &BoardScanner::portGone, &run, &SeriesRun::boardGone);
+    QSignalSpy scanned(&scanner, &BoardScanner::scanFinished);
+    QVERIFY(scanner.scan());
+    QVERIFY(scanned.wait(10000));
+    probed.sort();
+    QStringList sorted = devices;
+    sorted.sort();
+    QCOMPARE(probed, sorted);
     std::vector<Lane*> lanes;
-    for (const Sim& s : sims)
-        lanes.push_back(run.addLane(usbBoard(s.device)));
+    for (const QString& d : devices) {
+        lanes.push_back(run.laneFor(d));
+        QVERIFY(lanes.back());
+    }
     QVERIFY(waitUntil([&] {
         return std::all_of(lanes.begin(), lanes.end(), [](Lane* l) { return l->ready(); });
     }));
@@ -779,10 +831,23 @@ void TestSeriesRun::boardsOnPseudoTerminals()
     });
     for (Lane* l : lanes)
         QVERIFY2(run.writeNext(l->id(), &error), qPrintable(error));
+    // A scan while every board is busy probes none of them.
+    probed.clear();
+    QVERIFY(scanner.scan());
+    QVERIFY(scanned.wait(10000));
+    QCOMPARE(probed, QStringList{});
     QVERIFY(waitUntil([&] { return written == pagers && run.inFlight() == 0; }, 60000));
     QCOMPARE(failed, 1);
     QCOMPARE(lanes[2]->state(), LaneState::Ended);
     QVERIFY2(lanes[2]->reason().contains("Write error!"), qPrintable(lanes[2]->reason()));
+    // The board that hung up is gone from the listing; its lane ended, nothing is probed.
+    QSignalSpy gone(&scanner, &BoardScanner::portGone);
+    probed.clear();
+    QVERIFY(scanner.scan());
+    QVERIFY(scanned.wait(10000));
+    QCOMPARE(probed, QStringList{});
+    QCOMPARE(gone.size(), 1);
+    QCOMPARE(gone.at(0).at(0).toString(), sims[2].device);
 
     std::multiset<qint32> journals;
     for (const Sim& s : sims) {
@@ -821,6 +886,78 @@ void TestSeriesRun::boardsOnPseudoTerminals()
     for (const LedgerRow& r : *rows)
         inLedger.insert(*r.capcode1);
     QCOMPARE(inLedger, want);
+}
+
+// Each printer port is a lane of its own, on its own thread, with its own port and clock:
+// two boards at 0x378 on two ports program their pagers side by side.
+void TestSeriesRun::printerPortLanes()
+{
+    auto ledger = openLedger("ledger.sqlite");
+    QVERIFY(ledger);
+    std::map<QString, std::unique_ptr<SimEeprom>> ports;
+    for (const char* d : {"/dev/parport0", "/dev/parport1", "/dev/parport2"})
+        ports[d] = std::make_unique<SimEeprom>(0x378);
+    // The third port has no board: its memory never answers.
+    ports["/dev/parport2"] = std::make_unique<SimEeprom>(0x278);
+    SeriesRunConfig config;
+    config.state = templateState(600, 7000);
+    config.series.AutoIncrease1 = true;
+    config.series.AutoIncrease2 = true;
+    config.tableFile = "t.tbl";
+    config.hardware = [&ports](const LaneBoard& board) {
+        LaneHardware hw;
+        hw.clock = std::make_unique<SimClock>();
+        hw.portIO = std::make_unique<PortView>(*ports.at(board.device));
+        return hw;
+    };
+    ScriptedMessages messages;
+    SeriesRun run(*ledger, config, messages);
+    QString error;
+    QVERIFY(run.start(nullptr, &error));
+    std::vector<Lane*> lanes;
+    for (const char* d : {"/dev/parport0", "/dev/parport1", "/dev/parport2"}) {
+        LaneBoard b;
+        b.type = PortType::LPT;
+        b.device = d;
+        b.lptBase = 0x378;
+        lanes.push_back(run.addLane(b));
+    }
+    QVERIFY(waitUntil([&] {
+        return std::none_of(lanes.begin(), lanes.end(),
+                            [](Lane* l) { return l->state() == LaneState::Starting; });
+    }));
+    QCOMPARE(lanes[2]->state(), LaneState::Ended);
+    QVERIFY(!lanes[2]->reason().isEmpty());
+    std::map<int, std::vector<PagerResult>> results;
+    connect(&run, &SeriesRun::pagerFinished, this, [&](const PagerResult& r) {
+        results[r.lane].push_back(r);
+        if (results[r.lane].size() < 2)
+            QVERIFY2(run.writeNext(r.lane, &error), qPrintable(error));
+    });
+    QVERIFY(run.writeNext(lanes[0]->id(), &error));
+    QVERIFY(run.writeNext(lanes[1]->id(), &error));
+    QVERIFY(!run.writeNext(lanes[2]->id(), &error));
+    QVERIFY(waitUntil([&] { return run.writtenCount() == 4 && run.inFlight() == 0; }));
+    std::set<qint32> first, second;
+    for (int i = 0; i < 2; ++i) {
+        const auto& rs = results.at(lanes[size_t(i)]->id());
+        QCOMPARE(rs.size(), size_t(2));
+        for (const PagerResult& r : rs) {
+            QVERIFY2(r.written(), qPrintable(r.reason));
+            first.insert(*r.capcode1);
+            second.insert(*r.capcode2);
+        }
+        // The pager in the board holds the last image its lane sent, all 256 bytes of it.
+        const PagerImage memory = ports.at(lanes[size_t(i)]->board().device)->contents();
+        QCOMPARE(capcodeValue(memory, 0), *rs.back().capcode1);
+        QCOMPARE(capcodeValue(memory, 1), *rs.back().capcode2);
+        PagerImage sent = config.state.image;
+        store_capcode(sent, 0, *rs.back().capcode1);
+        store_capcode(sent, 1, *rs.back().capcode2);
+        QVERIFY(memory == sent);
+    }
+    QCOMPARE(first, (std::set<qint32>{600, 601, 602, 603}));
+    QCOMPARE(second, (std::set<qint32>{7000, 7001, 7002, 7003}));
 }
 
 void TestSeriesRun::rangeAfterReadSetsTheState_data()
