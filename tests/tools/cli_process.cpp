@@ -196,3 +196,9 @@ BoardSim::~BoardSim()
         m_process.waitForFinished();
     }
 }
+
+void BoardSim::kill()
+{
+    m_process.kill();
+    m_process.waitForFinished();
+}

@@ -54,6 +54,8 @@ public:
 
     bool started() const { return !m_port.isEmpty(); }
     QString port() const { return m_port; }
+    // Pulls the board: the process is killed at once, and its terminal hangs up.
+    void kill();
 
 private:
     QProcess m_process;

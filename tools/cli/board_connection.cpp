@@ -53,6 +53,53 @@ void addBoardOptions(QCommandLineParser& parser)
                       "base"});
 }
 
+namespace {
+
+std::optional<BoardChoice> portChoice(const QString& device, QString* error)
+{
+    if (device.isEmpty()) {
+        *error = "--port needs a device path";
+        return std::nullopt;
+    }
+    BoardChoice c;
+    c.kind = BoardChoice::Kind::Device;
+    c.device = device;
+    return c;
+}
+
+std::optional<BoardChoice> comChoice(const QString& value, QString* error)
+{
+    BoardChoice c;
+    c.kind = BoardChoice::Kind::ComNumber;
+    bool ok = false;
+    c.com = value.toInt(&ok);
+    if (!ok || c.com < 1) {
+        *error = "--com needs a COM number from 1 up";
+        return std::nullopt;
+    }
+    return c;
+}
+
+std::optional<BoardChoice> lptChoice(const QString& value, QString* error)
+{
+    BoardChoice c;
+    c.kind = BoardChoice::Kind::PrinterPort;
+    if (value.startsWith('/')) {
+        c.device = value;
+        return c;
+    }
+    const auto base = parseBase(value);
+    if (!base) {
+        *error = "--lpt needs a hexadecimal base (378, 278, 3BC, D010, ...) or a "
+                 "device path (/dev/parport1)";
+        return std::nullopt;
+    }
+    c.lptBase = *base;
+    return c;
+}
+
+} // namespace
+
 std::optional<BoardChoice> boardChoice(const QCommandLineParser& parser, QString* error)
 {
     const int given =
@@ -61,38 +108,34 @@ std::optional<BoardChoice> boardChoice(const QCommandLineParser& parser, QString
         *error = "name the board with exactly one of --port, --com and --lpt";
         return std::nullopt;
     }
-    BoardChoice c;
-    if (parser.isSet("port")) {
-        c.kind = BoardChoice::Kind::Device;
-        c.device = parser.value("port");
-        if (c.device.isEmpty()) {
-            *error = "--port needs a device path";
-            return std::nullopt;
-        }
-    } else if (parser.isSet("com")) {
-        c.kind = BoardChoice::Kind::ComNumber;
-        bool ok = false;
-        c.com = parser.value("com").toInt(&ok);
-        if (!ok || c.com < 1) {
-            *error = "--com needs a COM number from 1 up";
-            return std::nullopt;
-        }
-    } else {
-        c.kind = BoardChoice::Kind::PrinterPort;
-        const QString value = parser.value("lpt");
-        if (value.startsWith('/')) {
-            c.device = value;
-        } else {
-            const auto base = parseBase(value);
-            if (!base) {
-                *error = "--lpt needs a hexadecimal base (378, 278, 3BC, D010, ...) or a "
-                         "device path (/dev/parport1)";
+    if (parser.isSet("port"))
+        return portChoice(parser.value("port"), error);
+    if (parser.isSet("com"))
+        return comChoice(parser.value("com"), error);
+    return lptChoice(parser.value("lpt"), error);
+}
+
+std::optional<std::vector<BoardChoice>> boardChoices(const QCommandLineParser& parser,
+                                                     QString* error)
+{
+    std::vector<BoardChoice> choices;
+    using Parse = std::optional<BoardChoice> (*)(const QString&, QString*);
+    const std::pair<const char*, Parse> kinds[] = {
+        {"port", portChoice}, {"com", comChoice}, {"lpt", lptChoice}};
+    for (const auto& [option, parse] : kinds) {
+        for (const QString& value : parser.values(option)) {
+            const auto c = parse(value, error);
+            if (!c)
                 return std::nullopt;
-            }
-            c.lptBase = *base;
+            choices.push_back(*c);
         }
     }
-    return c;
+    if (choices.empty()) {
+        *error = "name the boards with --port, --com or --lpt (each as often as there are "
+                 "boards), or give --all-boards";
+        return std::nullopt;
+    }
+    return choices;
 }
 
 std::vector<SerialPortDescription> listSerialPorts(const SerialPortWalk& walk)

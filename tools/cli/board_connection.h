@@ -30,6 +30,10 @@ struct BoardChoice {
 void addBoardOptions(QCommandLineParser& parser);
 // Exactly one of --port, --com and --lpt; none with the reason in error otherwise.
 std::optional<BoardChoice> boardChoice(const QCommandLineParser& parser, QString* error);
+// Every --port, then every --com, then every --lpt, each option as often as given; none
+// with the reason when none is given or one is wrong.
+std::optional<std::vector<BoardChoice>> boardChoices(const QCommandLineParser& parser,
+                                                     QString* error);
 
 // A serial port as the program lists it, with what the system tells about it.
 struct SerialPortDescription {

@@ -26,6 +26,9 @@ namespace {
 // allocation, no Qt.
 
 volatile std::sig_atomic_t g_activity = int(PagerActivity::None);
+// Where deferred interruptions go, and how many went there.
+volatile std::sig_atomic_t g_deferFd = -1;
+volatile std::sig_atomic_t g_deferred = 0;
 
 constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -189,7 +192,7 @@ void say(const char* text)
     writeAll(STDERR_FILENO, text, std::strlen(text));
 }
 
-void onInterrupt(int signal)
+[[noreturn]] void endNow(int signal)
 {
     bool printerPortReleased = true;
     for (int fd = 3; fd < MaxDescriptor; ++fd) {
@@ -218,6 +221,21 @@ void onInterrupt(int signal)
     ::_exit(128 + signal);
 }
 
+void onInterrupt(int signal)
+{
+    const int fd = g_deferFd;
+    if (fd >= 0 && g_deferred < 2) {
+        g_deferred = g_deferred + 1;
+        const char byte = char(signal);
+        const int saved = errno;
+        const bool handed = ::write(fd, &byte, 1) == 1;
+        errno = saved;
+        if (handed)
+            return;
+    }
+    endNow(signal);
+}
+
 sigset_t interruptingSignals()
 {
     sigset_t set;
@@ -235,6 +253,8 @@ void installInterruptHandlers()
     action.sa_handler = onInterrupt;
     // One at a time: a second Ctrl+C waits for the first to finish.
     action.sa_mask = interruptingSignals();
+    // A deferred signal returns: the calls it cut go on.
+    action.sa_flags = SA_RESTART;
     for (int s : Signals) {
         struct sigaction previous {};
         // A signal the caller chose to ignore (nohup) stays ignored.
@@ -242,6 +262,20 @@ void installInterruptHandlers()
             continue;
         ::sigaction(s, &action, nullptr);
     }
+}
+
+void deferInterrupts(int fd)
+{
+    g_deferred = 0;
+    g_deferFd = fd;
+}
+
+void interruptNow(int signal)
+{
+    // The handler's own path, with the signals held so that no other one cuts it.
+    const sigset_t set = interruptingSignals();
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    endNow(signal);
 }
 
 PagerActivityScope::PagerActivityScope(PagerActivity activity) : m_previous(g_activity)

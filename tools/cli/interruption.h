@@ -17,6 +17,16 @@ enum class PagerActivity { None, Searching, Reading, Verifying, Writing, SeriesW
 // log ends in half a line.
 void installInterruptHandlers();
 
+// From now on an interrupting signal ends nothing by itself: its number is written, one
+// byte, to fd (a pipe the event loop watches), so that the program acts on it between two
+// of its events, never in the middle of a save. A third one that comes before the loop
+// has taken the first two ends the program at once, as without this. fd -1: back to
+// ending at once.
+void deferInterrupts(int fd);
+// Ends the program as an interrupting signal does when it is not deferred: the ports let
+// go, our serial locks removed, the line about the pager, status 128 + signal.
+[[noreturn]] void interruptNow(int signal);
+
 // Marks what is done to the pager while it lives.
 class PagerActivityScope {
 public:

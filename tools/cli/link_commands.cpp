@@ -1,20 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// ports, read, write, verify, series: the window's transfers on a board named by options.
+// ports, read, write, verify: the window's transfers on a board named by options.
 #include "board_connection.h"
 #include "commands.h"
 #include "interruption.h"
 #include "native_names.h"
-#include "series_log.h"
 #include "table_io.h"
 #include "terminal_output.h"
 
-#include "editor/capcode.h"
 #include "editor/frequency.h"
 #include "image/safe_file.h"
 #include "link_usb/port_names.h"
-#include "operations/series.h"
-#include "production/production_run.h"
-#include "production/table_lock.h"
 #include "settings/settings_table.h"
 
 #include <QFile>
@@ -26,8 +21,6 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
-#include <iostream>
-#include <string>
 #include <unistd.h>
 
 namespace rq517::cli {
@@ -188,49 +181,6 @@ QString folderRefusal(const QString& path)
     return {};
 }
 
-bool waitForEnter(int pager, int count)
-{
-    std::fprintf(stderr,
-                 "rq517-cli: pager %d of %d in the board: Enter writes it, q stops the "
-                 "series. ",
-                 pager, count);
-    std::fflush(stderr);
-    std::string line;
-    if (!std::getline(std::cin, line))
-        return false;
-    return line != "q" && line != "Q";
-}
-
-// The board as the ledger names it: the port's by-id name when it has one.
-QString boardName(const BoardChoice& choice)
-{
-    switch (choice.kind) {
-    case BoardChoice::Kind::ComNumber:
-        return QString("COM%1").arg(choice.com);
-    case BoardChoice::Kind::PrinterPort:
-        return choice.device.isEmpty() ? QString("LPT 0x%1").arg(choice.lptBase, 0, 16)
-                                       : choice.device;
-    case BoardChoice::Kind::Device:
-        break;
-    }
-    const QString byId = byIdName(choice.device);
-    return byId.isEmpty() ? choice.device : byId;
-}
-
-// The table file as the ledger names it, the same for every name that leads to it.
-QString ledgerTableName(const QString& path)
-{
-    const QFileInfo info(QFile::decodeName(nativeName(path)));
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
-}
-
-void printLine(const QString& text)
-{
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
-}
-
 } // namespace
 
 int runPorts(const QStringList& args)
@@ -356,211 +306,6 @@ int runWrite(const QStringList& args)
 int runVerify(const QStringList& args)
 {
     return transferOfFile(args, false);
-}
-
-int runSeries(const QStringList& args)
-{
-    QCommandLineParser p;
-    p.addPositionalArgument("FILE.tbl", "The table file; its capcodes advance after each write.");
-    p.addOption({"count", "Number of pagers to write.", "N"});
-    p.addOption({"step", "Step of the 1st capcode: 1 (default) or 8.", "1|8"});
-    p.addOption({"first", "Advance the 1st capcode after each write."});
-    p.addOption({"second", "Advance the 2nd capcode (always by 1) after each write."});
-    p.addOption({"no-wait", "Do not wait for Enter before each pager."});
-    p.addOption({"log",
-                 "Append one CSV line per pager to FILE.csv (time, pager, capcodes "
-                 "written, result); the series stops when it cannot.",
-                 "FILE.csv"});
-    p.addOption({"ledger",
-                 "The capcode ledger: a postgresql:// URL (no password: ~/.pgpass, a service "
-                 "file or PG* variables) or an SQLite file; default the setting production/ledger "
-                 "of ~/.config/rq517/rq517.conf, else " +
-                     CapcodeLedger::defaultPath() + ".",
-                 "URL|PATH"});
-    p.addOption({"network",
-                 "The paging network whose capcodes must stay unique; default the channel the "
-                 "image is set to.",
-                 "NAME"});
-    const QString usage = "series " + BoardUsage +
-                          " FILE.tbl --count N [--step 1|8] [--first] [--second] [--no-wait]"
-                          " [--log FILE.csv] [--ledger URL|PATH] [--network NAME]";
-    std::optional<BoardChoice> choice;
-    if (auto done = parseTransfer(p, args, usage,
-                                  "A production series: for each pager, wait for Enter, write "
-                                  "(no verify), advance the capcodes and save them into the file, "
-                                  "so that a stopped series goes on where it stopped. Every "
-                                  "capcode is reserved in the ledger before its pager is "
-                                  "written, so no two pagers of a network get one capcode.",
-                                  choice))
-        return *done;
-    bool countOk = false;
-    const int count = p.value("count").toInt(&countOk);
-    const QString stepText = p.isSet("step") ? p.value("step") : "1";
-    if (p.positionalArguments().size() != 1 || !countOk || count < 1 ||
-        (stepText != "1" && stepText != "8")) {
-        note("usage: rq517-cli " + usage);
-        return ExitUsage;
-    }
-    if (!p.isSet("first") && !p.isSet("second")) {
-        note("a series advances --first, --second or both; for one plain write use `write`");
-        return ExitUsage;
-    }
-    SeriesSettings settings;
-    settings.AutoIncrease1 = p.isSet("first");
-    settings.AutoIncrease2 = p.isSet("second");
-    settings.IncreaseStep = stepText.toInt();
-
-    const QString path = p.positionalArguments()[0];
-    QString error;
-    const auto content = readTable(path, &error);
-    if (!content) {
-        note(error);
-        return ExitFailed;
-    }
-    PagerState state = load_defaults_state();
-    applyTableContent(state, *content);
-    // Only the capcodes change: the file keeps its own range and multiplier bytes.
-    const quint8 rangeByte = content->rangeIndex.value_or(quint8(state.rangeIndex));
-    const quint8 multiplierByte = content->PllMultiplier.value_or(state.PllMultiplier);
-
-    // One series per table file, and the ledger decides which capcodes it may give.
-    TableLock tableLock;
-    if (!tableLock.lock(nativeName(path), shownName(path), &error)) {
-        note(error);
-        return ExitFailed;
-    }
-    const auto ledger = CapcodeLedger::open(
-        p.isSet("ledger") ? p.value("ledger") : CapcodeLedger::configuredLocation(), &error);
-    if (!ledger) {
-        note(error);
-        return ExitFailed;
-    }
-    RunConfig config;
-    config.series = settings;
-    config.network = p.value("network");
-    config.tableFile = ledgerTableName(path);
-    config.board = boardName(*choice);
-    ProductionRun run(*ledger, config);
-    QStringList notes;
-    const bool started = run.start(state.image, &notes, &error);
-    for (const QString& n : notes)
-        note(n);
-    if (!started) {
-        note(error);
-        return ExitFailed;
-    }
-    SeriesLog log;
-    if (const QString e = p.isSet("log") ? log.open(p.value("log")) : QString(); !e.isEmpty()) {
-        note(e);
-        return ExitFailed;
-    }
-
-    TransferSetup t;
-    BoardConnection board(*choice, t.messages);
-    if (!connectBoard(board))
-        return ExitFailed;
-
-    for (int pager = 1; pager <= count; ++pager) {
-        const QString first = capcodeText(state.image, 0);
-        const QString second = capcodeText(state.image, 1);
-        if (settings.AutoIncrease1)
-            std::fprintf(stderr, " 1st capcode : %s\n", first.toLocal8Bit().constData());
-        if (settings.AutoIncrease2)
-            std::fprintf(stderr, " 2nd capcode : %s\n", second.toLocal8Bit().constData());
-        if (!p.isSet("no-wait") && !waitForEnter(pager, count)) {
-            note(QString("series stopped after %1 of %2 pagers").arg(pager - 1).arg(count));
-            return ExitFailed;
-        }
-        const auto reservation = run.reserve(state.image, &error);
-        if (!reservation) {
-            note(QString("series stopped after %1 of %2 pagers: ").arg(pager - 1).arg(count) +
-                 error);
-            return ExitFailed;
-        }
-        if (capcodeText(state.image, 0) != first || capcodeText(state.image, 1) != second) {
-            // Another series took those meanwhile: this pager gets the ledger's.
-            note("the ledger gives this pager other capcodes:");
-            if (settings.AutoIncrease1)
-                printLine(" 1st capcode : " + capcodeText(state.image, 0));
-            if (settings.AutoIncrease2)
-                printLine(" 2nd capcode : " + capcodeText(state.image, 1));
-        }
-        const QString given1 = capcodeText(state.image, 0);
-        const QString given2 = capcodeText(state.image, 1);
-        const PagerImage sent = state.image;
-        const qint32 before1 = capcodeValue(state.image, 0);
-        const qint32 before2 = capcodeValue(state.image, 1);
-        TransferOutcome written;
-        {
-            const PagerActivityScope activity(PagerActivity::SeriesWriting);
-            written = seriesWrite(board.programmer(), state, settings, t.messages, t.progress);
-        }
-        board.addLinkCause(written);
-        t.progress.finishLine();
-        showOutcome(t.messages, written);
-        // The pager, its saved capcodes and its line in the log go together: an interruption
-        // waits for all of them.
-        const InterruptsHeld held;
-        const bool ok = written.ok;
-        QString ledgerError;
-        const bool recorded = run.finish(*reservation, written, sent, &ledgerError);
-        if (recorded)
-            printLine(run.ledgerLine(*reservation, ok));
-        if (!ok) {
-            if (!recorded)
-                note("the ledger could not record the failed write: " + ledgerError);
-            if (const QString e = log.record(pager, given1, given2, "not written"); !e.isEmpty())
-                note(e);
-            note(QString("pager %1 of %2 not written; %3 still holds its capcodes")
-                     .arg(pager)
-                     .arg(count)
-                     .arg(shownName(path)));
-            return ExitFailed;
-        }
-        // The next pager must not get this one's capcodes: without them saved, stop here.
-        if (!saveTable(path, state.image, rangeByte, multiplierByte, &error)) {
-            if (const QString e = log.record(pager, given1, given2, "written, capcodes not saved");
-                !e.isEmpty())
-                note(e);
-            note(QString("series stopped after %1 of %2 pagers: the advanced capcodes were not "
-                         "saved; ")
-                     .arg(pager)
-                     .arg(count) +
-                 error);
-            return ExitFailed;
-        }
-        if (!recorded) {
-            // Its reservation stays open, so its capcodes are never handed out again.
-            if (const QString e = log.record(pager, given1, given2, "written, not in the ledger");
-                !e.isEmpty())
-                note(e);
-            note(QString("series stopped after %1 of %2 pagers: the pager was written but the "
-                         "ledger could not record it; ")
-                     .arg(pager)
-                     .arg(count) +
-                 ledgerError);
-            return ExitFailed;
-        }
-        if (const QString e = log.record(pager, given1, given2, "written"); !e.isEmpty()) {
-            note(QString("series stopped after %1 of %2 pagers: ").arg(pager).arg(count) + e);
-            return ExitFailed;
-        }
-        // A capcode that could not advance would go to the next pager a second time.
-        const bool stuck = (settings.AutoIncrease1 && capcodeValue(state.image, 0) == before1) ||
-                           (settings.AutoIncrease2 && capcodeValue(state.image, 1) == before2);
-        if (stuck) {
-            note(QString("series stopped after %1 of %2 pagers: a capcode cannot advance")
-                     .arg(pager)
-                     .arg(count));
-            return ExitFailed;
-        }
-        std::fprintf(stderr, "rq517-cli: pager %d of %d written.\n", pager, count);
-    }
-    if (const QString e = log.close(); !e.isEmpty()) {
-        note(e);
-        return ExitFailed;
-    }
-    return ExitOk;
 }
 
 } // namespace rq517::cli
