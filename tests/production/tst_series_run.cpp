@@ -186,6 +186,8 @@ private slots:
 
     void oneLaneIsTheSingleBoardSeries_data();
     void oneLaneIsTheSingleBoardSeries();
+    void laneReportsEachStep_data();
+    void laneReportsEachStep();
     void failingLaneEndsOnlyItself_data();
     void failingLaneEndsOnlyItself();
     void everyCapcodeOnceAcrossLanes_data();
@@ -391,6 +393,73 @@ void TestSeriesRun::oneLaneIsTheSingleBoardSeries()
         }
     }
     QCOMPARE(seen, expected);
+}
+
+void TestSeriesRun::laneReportsEachStep_data()
+{
+    QTest::addColumn<bool>("verify");
+    QTest::addColumn<QList<int>>("states");
+    QTest::addColumn<QStringList>("phases");
+    QTest::addColumn<QStringList>("messages");
+
+    const auto st = [](std::initializer_list<LaneState> l) {
+        QList<int> v;
+        for (LaneState s : l)
+            v << int(s);
+        return v;
+    };
+    QTest::newRow("series write") << false
+                                  << st({LaneState::Waiting, LaneState::Writing, LaneState::Done})
+                                  << QStringList{"Writing Now......."} << QStringList{};
+    QTest::newRow("verified")
+        << true
+        << st({LaneState::Waiting, LaneState::Writing, LaneState::Verifying, LaneState::Done})
+        << QStringList{"Writing Now.......", "Verifying Now....."}
+        << QStringList{"Verify Success!"};
+}
+
+// What a view of one lane sees of one pager: the states, the bar's phases and the
+// transfer's messages, as values.
+void TestSeriesRun::laneReportsEachStep()
+{
+    QFETCH(bool, verify);
+    QFETCH(QList<int>, states);
+    QFETCH(QStringList, phases);
+    QFETCH(QStringList, messages);
+
+    auto ledger = openLedger("ledger.sqlite");
+    QVERIFY(ledger);
+    Boards boards(false);
+    boards.add("sim0");
+    SeriesRunConfig config;
+    config.state = templateState(100, 0);
+    config.series.AutoIncrease1 = true;
+    config.laneOptions.verify = verify;
+    config.hardware = boards.factory();
+    ScriptedMessages shown;
+    SeriesRun run(*ledger, config, shown);
+    QString error;
+    QVERIFY(run.start(nullptr, &error));
+    QList<int> seen;
+    QStringList seenPhases;
+    connect(&run, &SeriesRun::laneStateChanged, this,
+            [&](int, LaneState s, const QString&) { seen << int(s); });
+    connect(&run, &SeriesRun::laneProgress, this, [&](int, const LaneProgress& p) {
+        if (seenPhases.isEmpty() || seenPhases.back() != p.phase)
+            seenPhases << p.phase;
+    });
+    std::optional<PagerResult> result;
+    connect(&run, &SeriesRun::pagerFinished, this, [&](const PagerResult& r) { result = r; });
+    Lane* lane = run.addLane(usbBoard("sim0"));
+    QVERIFY(waitUntil([lane] { return lane->ready(); }));
+    QVERIFY(run.writeNext(lane->id(), &error));
+    QVERIFY(waitUntil([&] { return result.has_value(); }));
+    QCOMPARE(seen, states);
+    seenPhases.removeAll(QString());
+    QCOMPARE(seenPhases, phases);
+    QCOMPARE(result->transfer.texts(), messages);
+    QVERIFY(result->written());
+    QCOMPARE(leadOf(boards.at("sim0").model, true), 100);
 }
 
 void TestSeriesRun::failingLaneEndsOnlyItself_data()
