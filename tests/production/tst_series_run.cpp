@@ -5,7 +5,8 @@
 #include "editor/capcode.h"
 #include "editor/frequency.h"
 #include "image/table_file.h"
-#include "link_lpt/sim_eeprom.h"
+#include "common/sim_clock.h"
+#include "link_lpt/eeprom_24c02.h"
 #include "link_usb/board_frames.h"
 #include "link_usb/board_model.h"
 #include "link_usb/sim_serial_ops.h"
@@ -144,6 +145,19 @@ public:
 
 private:
     PortIO& m_port;
+};
+
+// A lane's clock that is also its printer-port chip's, so the chip's write cycle runs on
+// the time the lane's link waits.
+class ClockView : public Clock {
+public:
+    explicit ClockView(Clock& clock) : m_clock(clock) {}
+    quint32 nowMs() override { return m_clock.nowMs(); }
+    qint64 nowNs() override { return m_clock.nowNs(); }
+    void idle(int maxMs) override { m_clock.idle(maxMs); }
+
+private:
+    Clock& m_clock;
 };
 
 LaneBoard usbBoard(const QString& device)
@@ -963,19 +977,23 @@ void TestSeriesRun::printerPortLanes()
 {
     auto ledger = openLedger("ledger.sqlite");
     QVERIFY(ledger);
-    std::map<QString, std::unique_ptr<SimEeprom>> ports;
-    for (const char* d : {"/dev/parport0", "/dev/parport1", "/dev/parport2"})
-        ports[d] = std::make_unique<SimEeprom>(0x378);
-    // The third port has no board: its memory never answers.
-    ports["/dev/parport2"] = std::make_unique<SimEeprom>(0x278);
+    // One chip and clock per port, each used only on its lane's thread.
+    std::map<QString, std::unique_ptr<SimClock>> clocks;
+    std::map<QString, std::unique_ptr<Eeprom24C02>> ports;
+    for (const char* d : {"/dev/parport0", "/dev/parport1", "/dev/parport2"}) {
+        clocks[d] = std::make_unique<SimClock>();
+        // The third port has no board at the lanes' base: its memory never answers.
+        ports[d] = std::make_unique<Eeprom24C02>(*clocks[d],
+                                                 QString(d) == "/dev/parport2" ? 0x278 : 0x378);
+    }
     SeriesRunConfig config;
     config.state = templateState(600, 7000);
     config.series.AutoIncrease1 = true;
     config.series.AutoIncrease2 = true;
     config.tableFile = "t.tbl";
-    config.hardware = [&ports](const LaneBoard& board) {
+    config.hardware = [&ports, &clocks](const LaneBoard& board) {
         LaneHardware hw;
-        hw.clock = std::make_unique<SimClock>();
+        hw.clock = std::make_unique<ClockView>(*clocks.at(board.device));
         hw.portIO = std::make_unique<PortView>(*ports.at(board.device));
         return hw;
     };
