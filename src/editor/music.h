@@ -8,6 +8,7 @@
 #include <QString>
 #include <array>
 #include <span>
+#include <vector>
 
 namespace rq517 {
 
@@ -24,8 +25,10 @@ constexpr int musicTypeAddress(int combo)
     return bytemap::musicTypeAddress(combo);
 }
 
+// The setting of cboMusicType(combo).
+SettingId musicTypeSetting(int combo);
 // "Tone 1" to "Tone 8", "Music 1" to "Music 16", and for Power On "Silent", for Battery
-// Low "Batlow" as the 25th entry; the capcode combos have 24 entries.
+// Low "Batlow" as the 25th entry; the capcode combos have 24 entries (the settings' rows).
 std::span<const MusicEntry> musicTypeEntries(int combo);
 
 // read_MusicType for one combo: the first entry whose code equals its byte, or -1 when

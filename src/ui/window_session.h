@@ -23,6 +23,8 @@ public:
         std::function<void()> reload;
         std::function<bool()> saveTicked;
         std::function<void(bool)> setSaveTicked;
+        // Shows one setting in its control.
+        std::function<void(SettingId)> show;
     };
 
     WindowSession(PagerState& state, AlertControls& controls, MessageService& messages, Hooks hooks)
@@ -33,6 +35,9 @@ public:
     void reload() override { m_hooks.reload(); }
     bool saveTicked() const override { return m_hooks.saveTicked(); }
     void setSaveTicked(bool ticked) override { m_hooks.setSaveTicked(ticked); }
+
+protected:
+    void show(SettingId id) override { m_hooks.show(id); }
 
 private:
     Hooks m_hooks;
