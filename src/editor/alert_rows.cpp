@@ -132,7 +132,7 @@ int rowEntry(const PagerImage& image, const SettingLayout& r)
     return -1;
 }
 
-void chkCtlClicked(PagerImage& image, AlertControls& controls, MessageService& messages,
+void checkBoxClicked(PagerImage& image, AlertControls& controls, MessageService& messages,
                    SettingId box)
 {
     const SettingLayout& row = settingLayout(box);
@@ -225,7 +225,7 @@ void HeadlessControls::setChecked(SettingId box, bool checked)
     if (isChecked(box) == checked)
         return;
     m_checked[box] = checked;
-    chkCtlClicked(m_image, *this, m_messages, box);
+    checkBoxClicked(m_image, *this, m_messages, box);
 }
 
 int HeadlessControls::selectedEntry(SettingId list) const

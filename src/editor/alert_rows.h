@@ -40,7 +40,7 @@ public:
     virtual ~AlertControls() = default;
     virtual bool isChecked(SettingId box) const = 0;
     // Sets a check box. When the state actually changes, its click handling
-    // (chkCtlClicked) must run to its end before this returns, as a widget's change signal
+    // (checkBoxClicked) must run to its end before this returns, as a widget's change signal
     // on a direct connection does; setting the same state again runs nothing.
     virtual void setChecked(SettingId box, bool checked) = 0;
     virtual void setEnabled(SettingId id, bool enabled) = 0;
@@ -62,7 +62,7 @@ public:
 //  6. A box that locks a list, ticked: ask its question (OK, Cancel). OK selects the list's
 //     first entry ("Tone 1"), locks the list and stores its value; Cancel unticks the box.
 //     Unticked: the list is unlocked.
-void chkCtlClicked(PagerImage& image, AlertControls& controls, MessageService& messages,
+void checkBoxClicked(PagerImage& image, AlertControls& controls, MessageService& messages,
                    SettingId box);
 
 // The check boxes, lists and enabling of the main window without widgets, for the command

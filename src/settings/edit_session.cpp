@@ -87,7 +87,7 @@ Outcome EditSession::enter(SettingId id, const QString& typed)
 
 void EditSession::checkClicked(SettingId box)
 {
-    chkCtlClicked(state.image, controls, messages, box);
+    checkBoxClicked(state.image, controls, messages, box);
 }
 
 void EditSession::storeBits(SettingId id, int value)
