@@ -2,86 +2,194 @@
 #include "editor/alert_rows.h"
 
 #include "editor/music.h"
-#include "image/bound_fields.h"
 
-#include <string>
+#include <vector>
 
 namespace rq517 {
 
 namespace {
 
-constexpr int CapcodeRows = 4;
-constexpr int Vibrate = 0;
-constexpr int Beep = 1;
-constexpr int VibrateThenBeep = 3;
-constexpr int ToneOfFunBit = 4;
-constexpr int ToneOneEntry = 0;
+using S = SettingId;
 
-const BoundField* boxField(int box)
+// The window's control order of the check boxes and lists bound by their bits.
+constexpr SettingId kControlOrder[] = {
+    S::Capcode1Enable,
+    S::Capcode2Enable,
+    S::Capcode3Enable,
+    S::Capcode4Enable,
+    S::Polarity,
+    S::AirCommand,
+    S::AirWrite,
+    S::Charset,
+    S::LowBatteryGap,
+    S::PowerOnVibrate,
+    S::PowerOnBeep,
+    S::PowerOnFlash,
+    S::BatteryLowVibrate,
+    S::BatteryLowBeep,
+    S::BatteryLowFlash,
+    S::ExternalPhrases,
+    S::Language,
+    S::Capcode1VibrateThenBeep,
+    S::Capcode1Vibrate,
+    S::Capcode1Beep,
+    S::Capcode1Flash,
+    S::Capcode1ToneOfFun,
+    S::Capcode2VibrateThenBeep,
+    S::Capcode2Vibrate,
+    S::Capcode2Beep,
+    S::Capcode2Flash,
+    S::Capcode2ToneOfFun,
+    S::Capcode3VibrateThenBeep,
+    S::Capcode3Vibrate,
+    S::Capcode3Beep,
+    S::Capcode3Flash,
+    S::Capcode3ToneOfFun,
+    S::Capcode4VibrateThenBeep,
+    S::Capcode4Vibrate,
+    S::Capcode4Beep,
+    S::Capcode4Flash,
+    S::Capcode4ToneOfFun,
+    // The timers and battery saving, then the special fields.
+    S::SequentialLock,
+    S::OutOfRange,
+    S::BatterySaving,
+    S::Frequency,
+    S::Capcode1,
+    S::Capcode2,
+    S::Capcode3,
+    S::Capcode4,
+    S::Password,
+    S::Baud,
+    S::Phrase71,
+    S::Phrase72,
+    S::Phrase73,
+    S::Phrase74,
+    S::Phrase75,
+    S::Phrase76,
+    S::Phrase77,
+    S::Phrase78,
+    S::Phrase79,
+    S::Phrase80,
+    S::PhraseCall,
+    S::PowerOnMusic,
+    S::BatteryLowMusic,
+    S::Capcode1Music,
+    S::Capcode2Music,
+    S::Capcode3Music,
+    S::Capcode4Music,
+    S::FlashLengthAlert,
+    S::FlashLengthPowerOn,
+    S::PowerOnMusicTime,
+    S::BatteryLowMusicTime,
+    S::Capcode1MusicTime,
+    S::Capcode2MusicTime,
+    S::Capcode3MusicTime,
+    S::Capcode4MusicTime,
+};
+
+bool lockedByTickedBox(const AlertControls& controls, SettingId list)
 {
-    return findBoundField("chkCtl_" + std::to_string(box));
+    for (const SettingLayout& r : kSettingLayouts)
+        if (r.locks == list && controls.isChecked(r.id))
+            return true;
+    return false;
 }
 
 } // namespace
 
-void chkCtlClicked(PagerImage& image, AlertControls& controls, MessageService& messages, int box)
+std::span<const SettingId> reloadOrder()
 {
-    for (int k = 0; k < CapcodeRows; ++k) {
-        const int vtb = alertBoxIndex(k, VibrateThenBeep);
-        if (box == vtb && controls.isChecked(vtb)) {
-            controls.setChecked(alertBoxIndex(k, Vibrate), false);
-            controls.setChecked(alertBoxIndex(k, Beep), false);
-        }
+    // A setting the order leaves out is shown last; the range is followed, not shown.
+    static const std::vector<SettingId> order = [] {
+        std::vector<SettingId> o(std::begin(kControlOrder), std::end(kControlOrder));
+        for (const SettingLayout& r : kSettingLayouts)
+            if (r.id != S::Range && std::find(o.begin(), o.end(), r.id) == o.end())
+                o.push_back(r.id);
+        return o;
+    }();
+    return order;
+}
+
+int rowBits(const PagerImage& image, const SettingLayout& r)
+{
+    const ByteBits& b = r.bits[0];
+    return image.get_bits(b.address, bytemap::shiftOf(b.mask), bytemap::widthOf(b.mask));
+}
+
+void storeRowBits(PagerImage& image, const SettingLayout& r, int value)
+{
+    const ByteBits& b = r.bits[0];
+    image.set_bits(b.address, bytemap::shiftOf(b.mask), value, bytemap::widthOf(b.mask));
+}
+
+int rowEntry(const PagerImage& image, const SettingLayout& r)
+{
+    const int value = rowBits(image, r);
+    for (size_t i = 0; i < r.entries.size(); ++i)
+        if (r.entries[i].value == value)
+            return int(i);
+    return -1;
+}
+
+void checkBoxClicked(PagerImage& image, AlertControls& controls, MessageService& messages,
+                   SettingId box)
+{
+    const SettingLayout& row = settingLayout(box);
+    if (controls.isChecked(box)) {
+        for (const SettingLayout& r : kSettingLayouts)
+            if (r.yieldsTo == box)
+                controls.setChecked(r.id, false);
     }
 
-    for (int k = 0; k < CapcodeRows; ++k) {
-        const int vtb = alertBoxIndex(k, VibrateThenBeep);
-        if (!controls.isChecked(vtb))
-            continue;
-        const bool vibrateOrBeep =
-            box == alertBoxIndex(k, Vibrate) || box == alertBoxIndex(k, Beep);
-        if (vibrateOrBeep && controls.isChecked(box)) {
-            const MsgAnswer a =
-                messages.message(kVibrateThenBeepQuestion, MsgIcon::None, MsgButtons::OkCancel);
-            if (a == MsgAnswer::Ok)
-                controls.setChecked(vtb, false);
-            else
-                controls.setChecked(box, false);
-        }
+    if (row.yieldsTo != S::None && controls.isChecked(row.yieldsTo) && controls.isChecked(box)) {
+        const MsgAnswer a = messages.message(
+            QString::fromLatin1(row.question.data(), qsizetype(row.question.size())), MsgIcon::None,
+            MsgButtons::OkCancel);
+        if (a == MsgAnswer::Ok)
+            controls.setChecked(row.yieldsTo, false);
+        else
+            controls.setChecked(box, false);
     }
 
-    if (const BoundField* f = boxField(box))
-        image.set_bits(f->address, f->shift, controls.isChecked(box) ? 1 : 0, f->width);
+    if (codedByRow(row))
+        storeRowBits(image, row, controls.isChecked(box) ? 1 : 0);
 
-    controls.setPhraseFieldsEnabled(controls.isChecked(ExternalPhraseBox));
-
-    for (int k = 0; k < CapcodeRows; ++k) {
-        if (box != capcodeEnableBox(k))
+    for (const SettingLayout& enabler : kSettingLayouts) {
+        if (!enabler.enablesAfterEveryClick)
             continue;
+        for (const SettingLayout& r : kSettingLayouts)
+            if (r.enabledBy == enabler.id)
+                controls.setEnabled(r.id, controls.isChecked(enabler.id));
+    }
+
+    if (!row.enablesAfterEveryClick) {
         const bool on = controls.isChecked(box);
-        controls.setCapcodeRowEnabled(k, on);
-        if (!on)
-            controls.setMusicTypeEnabled(k + 2, false);
-        else if (!controls.isChecked(alertBoxIndex(k, ToneOfFunBit)))
-            controls.setMusicTypeEnabled(k + 2, true);
+        for (const SettingLayout& r : kSettingLayouts) {
+            if (r.enabledBy != box)
+                continue;
+            if (!on)
+                controls.setEnabled(r.id, false);
+            else if (!lockedByTickedBox(controls, r.id))
+                controls.setEnabled(r.id, true);
+        }
     }
 
-    for (int k = 0; k < CapcodeRows; ++k) {
-        const int tone = alertBoxIndex(k, ToneOfFunBit);
-        if (box != tone)
-            continue;
-        if (controls.isChecked(tone)) {
-            const MsgAnswer a =
-                messages.message(kToneOneQuestion, MsgIcon::None, MsgButtons::OkCancel);
+    if (row.locks != S::None) {
+        if (controls.isChecked(box)) {
+            const MsgAnswer a = messages.message(
+                QString::fromLatin1(row.question.data(), qsizetype(row.question.size())),
+                MsgIcon::None, MsgButtons::OkCancel);
             if (a == MsgAnswer::Ok) {
-                controls.selectMusicType(k + 2, ToneOneEntry);
-                controls.setMusicTypeEnabled(k + 2, false);
-                storeMusicType(image, k + 2, ToneOneEntry);
+                const SettingLayout& list = settingLayout(row.locks);
+                controls.selectEntry(row.locks, 0);
+                controls.setEnabled(row.locks, false);
+                storeRowBits(image, list, list.entries[0].value);
             } else {
-                controls.setChecked(tone, false);
+                controls.setChecked(box, false);
             }
         } else {
-            controls.setMusicTypeEnabled(k + 2, true);
+            controls.setEnabled(row.locks, true);
         }
     }
 }
@@ -89,50 +197,61 @@ void chkCtlClicked(PagerImage& image, AlertControls& controls, MessageService& m
 HeadlessControls::HeadlessControls(PagerImage& image, MessageService& messages)
     : m_image(image), m_messages(messages)
 {
+    for (const SettingLayout& r : kSettingLayouts)
+        m_enabled[size_t(r.id)] = !r.disabledAtStart;
 }
 
 void HeadlessControls::load()
 {
-    for (const BoundField& f : boundFields()) {
-        if (f.kind != FieldKind::Chk || !f.objectName.starts_with("chkCtl_"))
+    for (SettingId id : reloadOrder()) {
+        const SettingLayout& r = settingLayout(id);
+        if (!codedByRow(r))
             continue;
-        const int box = std::stoi(std::string(f.objectName.substr(7)));
-        setChecked(box, m_image.get_bits(f.address, f.shift, f.width) != 0);
+        if (r.kind == SettingKind::Check)
+            setChecked(id, rowBits(m_image, r) != 0);
+        else
+            selectEntry(id, rowEntry(m_image, r));
     }
-    for (int c = 0; c < MusicTypeCombos; ++c)
-        selectMusicType(c, musicTypeIndex(m_image, c));
 }
 
-bool HeadlessControls::isChecked(int box) const
+bool HeadlessControls::isChecked(SettingId box) const
 {
     const auto it = m_checked.find(box);
     return it != m_checked.end() && it->second;
 }
 
-void HeadlessControls::setChecked(int box, bool checked)
+void HeadlessControls::setChecked(SettingId box, bool checked)
 {
     if (isChecked(box) == checked)
         return;
     m_checked[box] = checked;
-    chkCtlClicked(m_image, *this, m_messages, box);
+    checkBoxClicked(m_image, *this, m_messages, box);
 }
 
-void HeadlessControls::setCapcodeRowEnabled(int k, bool enabled)
+int HeadlessControls::selectedEntry(SettingId list) const
 {
-    m_rowEnabled[k] = enabled;
+    const auto it = m_entry.find(list);
+    return it == m_entry.end() ? -1 : it->second;
 }
 
-void HeadlessControls::setMusicTypeEnabled(int combo, bool enabled)
+void HeadlessControls::selectEntry(SettingId list, int entry)
 {
-    m_comboEnabled[combo] = enabled;
-}
-
-void HeadlessControls::selectMusicType(int combo, int entry)
-{
-    if (m_comboEntry[combo] == entry)
+    if (selectedEntry(list) == entry)
         return;
-    m_comboEntry[combo] = entry;
-    storeMusicType(m_image, combo, entry);
+    m_entry[list] = entry;
+    const SettingLayout& r = settingLayout(list);
+    if (entry >= 0 && size_t(entry) < r.entries.size())
+        storeRowBits(m_image, r, r.entries[size_t(entry)].value);
+}
+
+bool HeadlessControls::musicTypeEnabled(int combo) const
+{
+    return isEnabled(musicTypeSetting(combo));
+}
+
+int HeadlessControls::musicTypeSelected(int combo) const
+{
+    return selectedEntry(musicTypeSetting(combo));
 }
 
 } // namespace rq517

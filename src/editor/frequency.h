@@ -28,13 +28,13 @@ struct FreqCommitResult {
     QString message; // empty unless refused
 };
 
-// txtFreq holds at most this many characters.
+// The frequency field holds at most this many characters.
 constexpr int FreqFieldLength = 8;
 inline const QString kFreqNotNumeric = QStringLiteral("Please insert a decimal numeric!");
 inline const QString kFreqNotAFieldText =
     QStringLiteral("The frequency is a whole number of 10 Hz units, at most 8 characters");
 
-// The commit of txtFreq (its lost-focus handler) without the widget: checks the text
+// The commit of the frequency field (its lost-focus handler) without the widget: checks the text
 // against the selected range and its step, stores the words. The field then shows
 // read_pll(state).freqText.
 FreqCommitResult commit_frequency(PagerState& state, const QString& fieldText);
@@ -49,12 +49,12 @@ FreqCommitResult commit_frequency(PagerState& state, const QString& fieldText);
 // What the PLL line and the frequency field show for the stored words. Also sets
 // ChannelStepKHz from the words, as the display refresh does.
 struct PllReading {
-    QString pllR;      // lblPLLR, hexadecimal
-    QString pllN;      // lblPLLN
-    QString incd;      // lblINCD
-    QString mutl;      // lblMUTL, decimal
-    QString channel;   // lblCHANNEL, e.g. "1.25KHz"
-    QString freqText;  // txtFreq
+    QString pllR;      // "PLL-R(BASE):", hexadecimal
+    QString pllN;      // "PLL-N(RFHX):"
+    QString incd;      // "INCD:"
+    QString mutl;      // "MUTL:", decimal
+    QString channel;   // "Channel:", e.g. "1.25KHz"
+    QString freqText;  // the frequency field
     bool wordsValid;   // false when the stored R leaves no step to divide by
 };
 PllReading read_pll(PagerState& state);
@@ -74,7 +74,7 @@ qint64 roundHalfEven(double v);
 
 // A range selection with its whole reaction, for tools without widgets: apply_range,
 // then the commit of the range's frequency text (gpFreqText for the GP range). The window
-// does the same through cboDefault and txtFreq and then reloads its controls.
+// does the same through the range list and the frequency field and then reloads its controls.
 void select_range(PagerState& state, int r, const QString& gpFreqText = kGpStartFreqText);
 
 // The image the program starts with: DefaultImage, range "137-175MHz" with its reaction.

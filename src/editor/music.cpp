@@ -7,40 +7,28 @@ namespace rq517 {
 
 namespace {
 
-constexpr std::array<MusicEntry, 24> kCapcode = {{
-    {"Tone 1", 0x24},   {"Tone 2", 0x25},   {"Tone 3", 0x26},   {"Tone 4", 0x27},
-    {"Tone 5", 0x19},   {"Tone 6", 0x20},   {"Tone 7", 0x21},   {"Tone 8", 0x23},
-    {"Music 1", 0x00},  {"Music 2", 0x01},  {"Music 3", 0x02},  {"Music 4", 0x03},
-    {"Music 5", 0x04},  {"Music 6", 0x05},  {"Music 7", 0x06},  {"Music 8", 0x07},
-    {"Music 9", 0x08},  {"Music 10", 0x09}, {"Music 11", 0x10}, {"Music 12", 0x11},
-    {"Music 13", 0x12}, {"Music 14", 0x13}, {"Music 15", 0x14}, {"Music 16", 0x15},
-}};
-
-// Power On and Battery Low add one entry of their own after the common list.
-constexpr std::array<MusicEntry, 25> withExtra(MusicEntry extra)
-{
-    std::array<MusicEntry, 25> list{};
-    for (size_t i = 0; i < kCapcode.size(); ++i)
-        list[i] = kCapcode[i];
-    list[24] = extra;
-    return list;
-}
-
-constexpr auto kPowerOn = withExtra({"Silent", 0x31});
-constexpr auto kBatteryLow = withExtra({"Batlow", 0x28});
+constexpr SettingId kMusicTypes[MusicTypeCombos] = {
+    SettingId::PowerOnMusic,  SettingId::BatteryLowMusic, SettingId::Capcode1Music,
+    SettingId::Capcode2Music, SettingId::Capcode3Music,   SettingId::Capcode4Music};
 
 } // namespace
 
+SettingId musicTypeSetting(int combo)
+{
+    return kMusicTypes[combo];
+}
+
 std::span<const MusicEntry> musicTypeEntries(int combo)
 {
-    switch (combo) {
-    case 0:
-        return kPowerOn;
-    case 1:
-        return kBatteryLow;
-    default:
-        return kCapcode;
-    }
+    // The rows' entries as this editor's entries; the literals they view end in a zero.
+    static const auto lists = [] {
+        std::array<std::vector<MusicEntry>, MusicTypeCombos> l;
+        for (int c = 0; c < MusicTypeCombos; ++c)
+            for (const ListEntry& e : settingLayout(kMusicTypes[c]).entries)
+                l[size_t(c)].push_back({e.text.data(), quint8(e.value)});
+        return l;
+    }();
+    return lists[size_t(combo)];
 }
 
 int musicTypeIndex(const PagerImage& image, int combo)

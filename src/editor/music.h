@@ -8,6 +8,7 @@
 #include <QString>
 #include <array>
 #include <span>
+#include <vector>
 
 namespace rq517 {
 
@@ -17,15 +18,17 @@ struct MusicEntry {
     quint8 code;
 };
 
-// cboMusicType(0) Power On, (1) Battery Low, (2) to (5) capcodes 1 to 4; one byte each.
+// Music type list 0 Power On, (1) Battery Low, (2) to (5) capcodes 1 to 4; one byte each.
 constexpr int MusicTypeCombos = 6;
 constexpr int musicTypeAddress(int combo)
 {
     return bytemap::musicTypeAddress(combo);
 }
 
+// The setting of music type list combo.
+SettingId musicTypeSetting(int combo);
 // "Tone 1" to "Tone 8", "Music 1" to "Music 16", and for Power On "Silent", for Battery
-// Low "Batlow" as the 25th entry; the capcode combos have 24 entries.
+// Low "Batlow" as the 25th entry; the capcode combos have 24 entries (the settings' rows).
 std::span<const MusicEntry> musicTypeEntries(int combo);
 
 // read_MusicType for one combo: the first entry whose code equals its byte, or -1 when
@@ -33,11 +36,11 @@ std::span<const MusicEntry> musicTypeEntries(int combo);
 int musicTypeIndex(const PagerImage& image, int combo);
 std::array<int, MusicTypeCombos> read_MusicType(const PagerImage& image);
 
-// Click of cboMusicType(combo): the byte takes the code of the selected entry. An index
+// Click of music type list combo: the byte takes the code of the selected entry. An index
 // of -1 (no selection, as after showing an unknown byte) stores nothing.
 void storeMusicType(PagerImage& image, int combo, int entry);
 
-// The time fields txtMusicLen(0) to (7): (0) flash length for alerts and battery low
+// The time fields 0 to 7: (0) flash length for alerts and battery low
 // and (1) flash length at power on, both in units of a quarter (shown as byte / 4, two
 // digits, 0 to 63 s); (2) to (7) the music times of the rows Power On, Battery Low and
 // capcodes 1 to 4, each in the byte after its music type, in half units (shown as
@@ -69,7 +72,7 @@ inline const QString kMusicTimeOutOfRange =
 QString musicLenText(const PagerImage& image, int i);
 std::array<QString, MusicLenFields> read_MusicLen(const PagerImage& image);
 
-// Key release in txtMusicLen(i): stores the whole byte (value x 4 or x 2, a fraction
+// Key release in time field i: stores the whole byte (value x 4 or x 2, a fraction
 // rounded half to even) or refuses; the window then restores all eight fields with
 // read_MusicLen and keeps the focus in field i.
 EntryResult musicLenKeyRelease(PagerImage& image, int i, const QString& text);

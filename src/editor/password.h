@@ -17,10 +17,10 @@ inline const QString kPasswordNotNumeric = QStringLiteral("Please insert a decim
 inline const QString kPasswordOutOfRange =
     QStringLiteral("Please insert a number between 0000 to 9999");
 
-// txtPass: the decimal renderings of bytes 4 to 7 one after another ("0042").
+// The password field: the decimal renderings of bytes 4 to 7 one after another ("0042").
 QString read_pass(const PagerImage& image);
 
-// Key release in txtPass: the digits typed so far are stored right-aligned with zero
+// Key release in the password field: the digits typed so far are stored right-aligned with zero
 // digits in front ("42" stores 0, 0, 4, 2). A text that passes the number test but is not
 // plain digits with surrounding blanks (a sign, a decimal point, an exponent) is refused
 // with the range message, so that each byte keeps one decimal digit. On a refusal the

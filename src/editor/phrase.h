@@ -19,7 +19,7 @@ constexpr int CharCount = 43;
 const std::array<QString, CharCount>& CharTable();
 
 // Phrase p (0 for "Phrase 71" to 9 for "Phrase 80") occupies twelve bytes; the flag
-// "External Phrase Enable" (chkCtl(6)) enables the fields.
+// "External Phrase Enable" enables the fields.
 constexpr int PhraseCount = bytemap::PhraseCount;
 constexpr int PhraseLength = bytemap::PhraseLength;
 constexpr int phraseAddress(int p)
@@ -33,10 +33,10 @@ inline const QString kPhraseInvalidChar = QStringLiteral("Please insert a valid 
 // The code of the first CharTable entry equal to text (case-sensitive), or -1.
 int Ch_To_Code(const QString& text);
 
-// lblPhrase(p): "Phrase 71" to "Phrase 80".
+// The caption of phrase p: "Phrase 71" to "Phrase 80".
 QString phraseLabel(int p);
 
-// txtPhrase(p): the characters of the twelve codes (codes above 42 show nothing), with
+// Phrase field p: the characters of the twelve codes (codes above 42 show nothing), with
 // trailing blanks removed. A phrase holding code 10 can show more than twelve characters.
 QString phraseText(const PagerImage& image, int p);
 std::array<QString, PhraseCount> read_phrase(const PagerImage& image);
@@ -64,7 +64,7 @@ std::optional<QList<int>> phraseCodesFromText(const QString& text);
 // Stores codes (at most PhraseLength, none below 0) into phrase p, padded with blanks.
 void storePhraseCodes(PagerImage& image, int p, const QList<int>& codes);
 
-// Key release in txtPhrase(p): stores the whole field text as codes padded with blanks,
+// Key release in phrase field p: stores the whole field text as codes padded with blanks,
 // or refuses it when a character has no code (the window then restores all ten fields
 // with read_phrase). Only the first twelve characters are stored, so a phrase never
 // reaches into the next one or past the end of the image. An empty text stores twelve

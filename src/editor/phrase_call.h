@@ -16,13 +16,13 @@ constexpr int PhraseCallAddress = bytemap::PhraseCall;
 inline const QString kPhraseCallTooLong = QStringLiteral("Please do not input over 2 Hex digit");
 inline const QString kPhraseCallNotHex = QStringLiteral("Please insert a heximal numeric!");
 
-// txtControl(0): the byte as two upper-case hexadecimal digits ("0A").
+// The phrase-call field: the byte as two upper-case hexadecimal digits ("0A").
 QString READ_CONTROL(const PagerImage& image);
 
-// Key typed in txtControl(0): the character in upper case; no key is swallowed.
+// Key typed in the phrase-call field: the character in upper case; no key is swallowed.
 QChar mapPhraseCallKey(QChar c);
 
-// Key release in txtControl(0): one or two hexadecimal digits are stored at once; on a
+// Key release in the phrase-call field: one or two hexadecimal digits are stored at once; on a
 // refusal the window restores the field with READ_CONTROL.
 EntryResult phraseCallKeyRelease(PagerImage& image, const QString& text);
 

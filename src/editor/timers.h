@@ -9,7 +9,7 @@
 
 namespace rq517 {
 
-// "Out Of Range" (cboORC) and "Sequential Lock Gap" (cboSLC): an enable bit in the switch
+// "Out Of Range" and "Sequential Lock Gap": an enable bit in the switch
 // byte and a two-bit time in the timer byte (setting_layout.h).
 // Entry 0 "Disable" is the enable bit clear; entry i (1 to 4) is the bit set and time i - 1.
 const QStringList& orcEntries(); // "Disable", "60 sec", "120 sec", "5 min", "10 min"
@@ -29,7 +29,7 @@ void storeOrc(PagerImage& image, int entry);
 int slcEntry(const PagerImage& image);
 void storeSlc(PagerImage& image, int entry);
 
-// "Battery Saving Without Time" (chkSave): its byte is 14 when ticked, 0 when not; any
+// "Battery Saving Without Time": its byte is 14 when ticked, 0 when not; any
 // non-zero byte shows as ticked.
 inline const QString kSaveCaption = QStringLiteral("Battery Saving Without Time");
 inline const QString kSaveToolTip =

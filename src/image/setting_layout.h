@@ -1,58 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The byte map of the pager image, declared once: every setting with its name, caption,
-// kind, the bits it occupies and what enables it, and every byte no setting uses as a
-// named reserved range. Every address of the image that code uses comes from here; the
-// settings table (settings/settings_table.h) adds each setting's entries and codec.
+// The byte map of the pager image, declared once: the settings table's rows
+// (setting_rows.h) with the bits, entries and places they name, and every byte no setting
+// uses as a named reserved range. Every address of the image that code uses comes from
+// here; settings/settings_table.h gives each row its codec.
 
 #include <QtGlobal>
 #include <array>
 #include <span>
 #include <string_view>
 
+#include <QRect>
+
+#include "image/setting_rows.h"
+
 namespace rq517 {
 
-// In the order `show` lists them.
+// In the order `show` lists them: one enumerator per row of the settings table.
 enum class SettingId : int {
-    Range,
-    Frequency,
-    Capcode1, Capcode1Enable,
-    Capcode2, Capcode2Enable,
-    Capcode3, Capcode3Enable,
-    Capcode4, Capcode4Enable,
-    Baud,
-    Polarity,
-    Charset,
-    Language,
-    AirWrite,
-    AirCommand,
-    BatterySaving,
-    LowBatteryGap,
-    OutOfRange,
-    SequentialLock,
-    Password,
-    PhraseCall,
-    ExternalPhrases,
-    Phrase71, Phrase72, Phrase73, Phrase74, Phrase75,
-    Phrase76, Phrase77, Phrase78, Phrase79, Phrase80,
-    FlashLengthAlert,
-    FlashLengthPowerOn,
-    PowerOnVibrate, PowerOnBeep, PowerOnFlash, PowerOnMusic, PowerOnMusicTime,
-    BatteryLowVibrate, BatteryLowBeep, BatteryLowFlash, BatteryLowMusic, BatteryLowMusicTime,
-    Capcode1Vibrate, Capcode1Beep, Capcode1Flash, Capcode1VibrateThenBeep, Capcode1ToneOfFun,
-    Capcode1Music, Capcode1MusicTime,
-    Capcode2Vibrate, Capcode2Beep, Capcode2Flash, Capcode2VibrateThenBeep, Capcode2ToneOfFun,
-    Capcode2Music, Capcode2MusicTime,
-    Capcode3Vibrate, Capcode3Beep, Capcode3Flash, Capcode3VibrateThenBeep, Capcode3ToneOfFun,
-    Capcode3Music, Capcode3MusicTime,
-    Capcode4Vibrate, Capcode4Beep, Capcode4Flash, Capcode4VibrateThenBeep, Capcode4ToneOfFun,
-    Capcode4Music, Capcode4MusicTime,
+#define RQ517_SETTING_ID(id, ...) id,
+    RQ517_SETTING_ROWS(RQ517_SETTING_ID)
+#undef RQ517_SETTING_ID
     Count,
     None = -1,
 };
 constexpr int SettingCount = int(SettingId::Count);
-
 constexpr SettingId operator+(SettingId id, int n) { return SettingId(int(id) + n); }
 
 // How a setting is shown and entered.
@@ -72,6 +45,32 @@ struct ByteBits {
     quint8 mask;
 };
 
+// An entry of a list setting: its text and the value its bits hold for it.
+struct ListEntry {
+    std::string_view text;
+    int value;
+};
+
+// The frames of the window's three pages that settings stand in.
+enum class Frame { Frequency, AutoIncrease, Capcode, Alerts, Others, Status, Phrase, Music };
+constexpr int FrameCount = 8;
+// The page a frame stands on: 0 "Code and Features", 1 "Alert and Phase", 2 "Music and Tone".
+constexpr int framePage(Frame f)
+{
+    return f <= Frame::Capcode ? 0 : f == Frame::Music ? 2 : 1;
+}
+
+// Where a setting stands in the window, in twips inside its frame: its control, and its
+// caption label (empty for a check box, which carries its own caption).
+struct WindowPlace {
+    Frame frame;
+    QRect control;
+    QRect label = {};
+};
+
+// One row of the settings table: everything about one setting that does not need code.
+// Check boxes and lists of one byte get their codec from the row (settings_table.cpp);
+// the special fields have codecs of their own.
 struct SettingLayout {
     SettingId id;
     std::string_view name;    // command-line name
@@ -80,8 +79,25 @@ struct SettingLayout {
     std::span<const ByteBits> bits;
     // The check box that must be ticked for the window to let this setting be edited.
     SettingId enabledBy = SettingId::None;
+    // A list's entries with their values, in the window's order.
+    std::span<const ListEntry> entries = {};
+    // Interlocks of a check box, run whenever it changes. Ticking it while `yieldsTo` is
+    // ticked asks `question`: OK unticks that box, Cancel this one; ticking that box unticks
+    // every box that yields to it without a word. Ticking a box that `locks` a list asks
+    // `question`: OK selects the list's first entry and locks it, Cancel unticks the box;
+    // unticking it unlocks the list.
+    SettingId yieldsTo = SettingId::None;
+    SettingId locks = SettingId::None;
+    std::string_view question = {};
+    // The settings this box enables follow it after every check-box click, not only its own.
+    bool enablesAfterEveryClick = false;
+    WindowPlace place = {Frame::Frequency, {}};
+    // The control's index among the window's numbered controls of its sort; -1 for none.
+    int slot = -1;
+    std::string_view toolTip = {};
+    std::string_view labelToolTip = {};
+    bool disabledAtStart = false;
 };
-
 // Bytes (or bits of bytes) that no setting edits; they are carried unchanged.
 struct ReservedRange {
     std::string_view name;
@@ -202,103 +218,136 @@ template <int C> inline constexpr ByteBits MusicType[] = {{musicTypeAddress(C), 
 template <int A, quint8 M> inline constexpr ByteBits Alert[] = {{A, M}};
 } // namespace bits
 
+// Places in the window: a row of a frame is 330 twips high, the rows 450 twips apart.
+inline constexpr int RowHeight = 330;
+constexpr int rowTop(int row, int first = 360)
+{
+    return first + 450 * row;
+}
+constexpr QRect at(int left, int top, int width, int height = RowHeight)
+{
+    return QRect(left, top, width, height);
+}
+// The rows of the frame "Music and Tone": Power On, Battery Low, capcodes 1 to 4; each has
+// a line of check boxes (Vibrate, Beep, Flash, Vibrate Then Beep, Tone Of Fun. Bit, left to
+// right) and a line with its music type and time.
+constexpr int musicRowTop(int r)
+{
+    return 840 + 780 * r;
+}
+constexpr int musicRowSecondLine(int r)
+{
+    return musicRowTop(r) + 360;
+}
+constexpr WindowPlace alertBoxPlace(int r, int column)
+{
+    constexpr int left[] = {1590, 2730, 3630, 4620, 6900};
+    constexpr int width[] = {1110, 870, 960, 2250, 2100};
+    return {Frame::Music, at(left[column], musicRowTop(r), width[column])};
+}
+constexpr WindowPlace musicTypePlace(int r)
+{
+    return {Frame::Music, at(2760, musicRowSecondLine(r), 1680), at(1590, musicRowSecondLine(r), 1140)};
+}
+constexpr WindowPlace musicTimePlace(int r)
+{
+    return {Frame::Music, at(5760, musicRowSecondLine(r), 540), at(4560, musicRowSecondLine(r), 1170)};
+}
+// Row 1 of the frame "Phrase" starts with "External Phrase Enable"; phrase p fills cell p + 1
+// of three a row.
+constexpr WindowPlace phrasePlace(int p)
+{
+    const int cell = p + 1;
+    const int left = 120 + 3000 * (cell % 3);
+    return {Frame::Phrase, at(left + 1080, rowTop(cell / 3), 1770), at(left, rowTop(cell / 3), 1050)};
+}
+constexpr WindowPlace capcodePlace(int n)
+{
+    return {Frame::Capcode, at(2460, rowTop(n), 1140), at(150, rowTop(n), 2250)};
+}
+constexpr WindowPlace capcodeEnablePlace(int n)
+{
+    return {Frame::Capcode, at(3840, rowTop(n), 2550)};
+}
+
+// The entries of the lists whose bits hold them directly.
+namespace entries {
+inline constexpr ListEntry Baud[] = {{"2400 bps", 1}, {" 512 bps", 2}, {"1200 bps", 3}};
+inline constexpr ListEntry Polarity[] = {{"Normal", 0}, {"Invert", 1}};
+inline constexpr ListEntry Charset[] = {{"Standard", 0}, {"OEC(china)", 1}};
+inline constexpr ListEntry Language[] = {{"English", 0}, {"Spanish", 1}};
+inline constexpr ListEntry LowBatteryGap[] = {
+    {"Disable", 0}, {"120 sec", 1}, {"10 min", 2}, {"60 min", 3}};
+// The melodies of a capcode row, by the code its music byte holds.
+inline constexpr ListEntry CapcodeMusic[] = {
+    {"Tone 1", 0x24},   {"Tone 2", 0x25},   {"Tone 3", 0x26},   {"Tone 4", 0x27},
+    {"Tone 5", 0x19},   {"Tone 6", 0x20},   {"Tone 7", 0x21},   {"Tone 8", 0x23},
+    {"Music 1", 0x00},  {"Music 2", 0x01},  {"Music 3", 0x02},  {"Music 4", 0x03},
+    {"Music 5", 0x04},  {"Music 6", 0x05},  {"Music 7", 0x06},  {"Music 8", 0x07},
+    {"Music 9", 0x08},  {"Music 10", 0x09}, {"Music 11", 0x10}, {"Music 12", 0x11},
+    {"Music 13", 0x12}, {"Music 14", 0x13}, {"Music 15", 0x14}, {"Music 16", 0x15},
+};
+// Power On and Battery Low add one melody of their own after the capcodes' list.
+constexpr std::array<ListEntry, std::size(CapcodeMusic) + 1> withExtra(ListEntry extra)
+{
+    std::array<ListEntry, std::size(CapcodeMusic) + 1> list{};
+    for (size_t i = 0; i < std::size(CapcodeMusic); ++i)
+        list[i] = CapcodeMusic[i];
+    list.back() = extra;
+    return list;
+}
+inline constexpr auto PowerOnMusic = withExtra({"Silent", 0x31});
+inline constexpr auto BatteryLowMusic = withExtra({"Batlow", 0x28});
+} // namespace entries
+
+inline constexpr std::string_view VibrateThenBeepQuestion =
+    "The Vibrate Then Beep will be disable ! Are you sure ?";
+inline constexpr std::string_view ToneOneQuestion =
+    "The Music Type will change to Tone 1 ! Are you sure ?";
+
 using K = SettingKind;
 using S = SettingId;
 
-template <int K_> constexpr std::array<SettingLayout, 7> capcodeRow(std::string_view v,
-    std::string_view b, std::string_view f, std::string_view vtb, std::string_view tof,
-    std::string_view music, std::string_view time, std::string_view cv, std::string_view cb,
-    std::string_view cf, std::string_view cvtb, std::string_view ctof, std::string_view cm,
-    std::string_view ct)
-{
-    constexpr int a = alertRowAddress(K_);
-    constexpr S first = S::Capcode1Vibrate + 7 * K_;
-    constexpr S enable = S::Capcode1Enable + 2 * K_;
-    return {{
-        {first, v, cv, K::Check, bits::Alert<a, Vibrate>, enable},
-        {first + 1, b, cb, K::Check, bits::Alert<a, Beep>, enable},
-        {first + 2, f, cf, K::Check, bits::Alert<a, Flash>, enable},
-        {first + 3, vtb, cvtb, K::Check, bits::Alert<a, VibrateThenBeep>, enable},
-        {first + 4, tof, ctof, K::Check, bits::Alert<a, ToneOfFun>, enable},
-        {first + 5, music, cm, K::List, bits::MusicType<K_ + 2>, enable},
-        {first + 6, time, ct, K::Number, bits::MusicLen<K_ + 4>, enable},
-    }};
-}
+// Every setting, indexed by SettingId (setting_rows.h).
+inline constexpr std::array<SettingLayout, SettingCount> kRows = {{
+#define RQ517_SETTING_ROW(id_, ...) {.id = SettingId::id_, __VA_ARGS__},
+    RQ517_SETTING_ROWS(RQ517_SETTING_ROW)
+#undef RQ517_SETTING_ROW
+}};
 
 } // namespace bytemap
 
-// Every setting, indexed by SettingId.
-inline constexpr auto kSettingLayouts = [] {
-    using namespace bytemap;
-    std::array<SettingLayout, SettingCount> t{{
-        {S::Range, "range", "Range Of Frequency", K::Range, bits::Range},
-        {S::Frequency, "frequency", "Frequency Of Pager", K::Frequency, bits::Frequency},
-        {S::Capcode1, "capcode1", "1st Decimal Address", K::Number, bits::Capcode<0>},
-        {S::Capcode1Enable, "capcode1_enable", "1st Capcode Enable", K::Check, bits::CapcodeEnable<0>},
-        {S::Capcode2, "capcode2", "2nd Decimal Address", K::Number, bits::Capcode<1>},
-        {S::Capcode2Enable, "capcode2_enable", "2nd Capcode Enable", K::Check, bits::CapcodeEnable<1>},
-        {S::Capcode3, "capcode3", "3rd Decimal Address", K::Number, bits::Capcode<2>},
-        {S::Capcode3Enable, "capcode3_enable", "3rd Capcode Enable", K::Check, bits::CapcodeEnable<2>},
-        {S::Capcode4, "capcode4", "4th Decimal Address", K::Number, bits::Capcode<3>},
-        {S::Capcode4Enable, "capcode4_enable", "4th Capcode Enable", K::Check, bits::CapcodeEnable<3>},
-        {S::Baud, "baud", "POCSAG Signal Baud Rate", K::List, bits::Baud},
-        {S::Polarity, "polarity", "Pager Signal Polarity", K::List, bits::Polarity},
-        {S::Charset, "charset", "Character Set Of Pager ", K::List, bits::Charset},
-        {S::Language, "language", "Language", K::List, bits::Language},
-        {S::AirWrite, "air_write", "Air Write Of Pager", K::Check, bits::AirWrite},
-        {S::AirCommand, "air_command", "Air Command For Power OFF", K::Check, bits::AirCommand},
-        {S::BatterySaving, "battery_saving", "Battery Saving Without Time", K::Check, bits::BatterySaving},
-        {S::LowBatteryGap, "low_battery_gap", "Low Battery Alter Gap", K::List, bits::LowBatteryGap},
-        {S::OutOfRange, "out_of_range", "Out Of Range", K::List, bits::OutOfRange},
-        {S::SequentialLock, "sequential_lock", "Sequential Lock Gap", K::List, bits::SequentialLock},
-        {S::Password, "password", "Password Code Of Pager( 4 Dec Digit )", K::Number, bits::Password},
-        {S::PhraseCall, "phrase_call", "Code Of Phrase Called", K::HexNumber, bits::PhraseCall},
-        {S::ExternalPhrases, "external_phrases", "External Phrase Enable", K::Check, bits::ExternalPhrases},
-        {S::Phrase71, "phrase71", "Phrase 71", K::Phrase, bits::Phrase<0>, S::ExternalPhrases},
-        {S::Phrase72, "phrase72", "Phrase 72", K::Phrase, bits::Phrase<1>, S::ExternalPhrases},
-        {S::Phrase73, "phrase73", "Phrase 73", K::Phrase, bits::Phrase<2>, S::ExternalPhrases},
-        {S::Phrase74, "phrase74", "Phrase 74", K::Phrase, bits::Phrase<3>, S::ExternalPhrases},
-        {S::Phrase75, "phrase75", "Phrase 75", K::Phrase, bits::Phrase<4>, S::ExternalPhrases},
-        {S::Phrase76, "phrase76", "Phrase 76", K::Phrase, bits::Phrase<5>, S::ExternalPhrases},
-        {S::Phrase77, "phrase77", "Phrase 77", K::Phrase, bits::Phrase<6>, S::ExternalPhrases},
-        {S::Phrase78, "phrase78", "Phrase 78", K::Phrase, bits::Phrase<7>, S::ExternalPhrases},
-        {S::Phrase79, "phrase79", "Phrase 79", K::Phrase, bits::Phrase<8>, S::ExternalPhrases},
-        {S::Phrase80, "phrase80", "Phrase 80", K::Phrase, bits::Phrase<9>, S::ExternalPhrases},
-        {S::FlashLengthAlert, "flash_length_alert", "Flash Length: Alert and Battery Low", K::Number, bits::MusicLen<0>},
-        {S::FlashLengthPowerOn, "flash_length_power_on", "Flash Length: Power On", K::Number, bits::MusicLen<1>},
-        {S::PowerOnVibrate, "power_on_vibrate", "Power On: Vibrate", K::Check, bits::Alert<PowerOnAlert, Vibrate>},
-        {S::PowerOnBeep, "power_on_beep", "Power On: Beep", K::Check, bits::Alert<PowerOnAlert, Beep>},
-        {S::PowerOnFlash, "power_on_flash", "Power On: Flash", K::Check, bits::Alert<PowerOnAlert, Flash>},
-        {S::PowerOnMusic, "power_on_music", "Power On: Music Type", K::List, bits::MusicType<0>},
-        {S::PowerOnMusicTime, "power_on_music_time", "Power On: Music Time", K::Number, bits::MusicLen<2>},
-        {S::BatteryLowVibrate, "battery_low_vibrate", "Battery  Low: Vibrate", K::Check, bits::Alert<BatteryLowAlert, Vibrate>},
-        {S::BatteryLowBeep, "battery_low_beep", "Battery  Low: Beep", K::Check, bits::Alert<BatteryLowAlert, Beep>},
-        {S::BatteryLowFlash, "battery_low_flash", "Battery  Low: Flash", K::Check, bits::Alert<BatteryLowAlert, Flash>},
-        {S::BatteryLowMusic, "battery_low_music", "Battery  Low: Music Type", K::List, bits::MusicType<1>},
-        {S::BatteryLowMusicTime, "battery_low_music_time", "Battery  Low: Music Time", K::Number, bits::MusicLen<3>},
-    }};
-    const auto r1 = capcodeRow<0>("capcode1_vibrate", "capcode1_beep", "capcode1_flash",
-        "capcode1_vibrate_then_beep", "capcode1_tone_of_fun", "capcode1_music", "capcode1_music_time",
-        "Capcode #1: Vibrate", "Capcode #1: Beep", "Capcode #1: Flash", "Capcode #1: Vibrate Then Beep",
-        "Capcode #1: Tone Of Fun. Bit", "Capcode #1: Music Type", "Capcode #1: Music Time");
-    const auto r2 = capcodeRow<1>("capcode2_vibrate", "capcode2_beep", "capcode2_flash",
-        "capcode2_vibrate_then_beep", "capcode2_tone_of_fun", "capcode2_music", "capcode2_music_time",
-        "Capcode #2: Vibrate", "Capcode #2: Beep", "Capcode #2: Flash", "Capcode #2: Vibrate Then Beep",
-        "Capcode #2: Tone Of Fun. Bit", "Capcode #2: Music Type", "Capcode #2: Music Time");
-    const auto r3 = capcodeRow<2>("capcode3_vibrate", "capcode3_beep", "capcode3_flash",
-        "capcode3_vibrate_then_beep", "capcode3_tone_of_fun", "capcode3_music", "capcode3_music_time",
-        "Capcode #3: Vibrate", "Capcode #3: Beep", "Capcode #3: Flash", "Capcode #3: Vibrate Then Beep",
-        "Capcode #3: Tone Of Fun. Bit", "Capcode #3: Music Type", "Capcode #3: Music Time");
-    const auto r4 = capcodeRow<3>("capcode4_vibrate", "capcode4_beep", "capcode4_flash",
-        "capcode4_vibrate_then_beep", "capcode4_tone_of_fun", "capcode4_music", "capcode4_music_time",
-        "Capcode #4: Vibrate", "Capcode #4: Beep", "Capcode #4: Flash", "Capcode #4: Vibrate Then Beep",
-        "Capcode #4: Tone Of Fun. Bit", "Capcode #4: Music Type", "Capcode #4: Music Time");
-    int i = int(S::Capcode1Vibrate);
-    for (const auto* row : {&r1, &r2, &r3, &r4})
-        for (const SettingLayout& l : *row)
-            t[size_t(i++)] = l;
-    return t;
-}();
+inline constexpr const auto& kSettingLayouts = bytemap::kRows;
+
+namespace bytemap {
+constexpr bool isCheck(SettingId id)
+{
+    return id != SettingId::None && kRows[size_t(id)].kind == SettingKind::Check;
+}
+// The rows agree with their ids and with each other: what enables or yields is a check
+// box, what is locked is a list, and a question goes with an interlock that asks it.
+constexpr bool rowsAreSound()
+{
+    for (size_t i = 0; i < kRows.size(); ++i) {
+        const SettingLayout& r = kRows[i];
+        if (int(r.id) != int(i) || r.name.empty() || r.caption.empty() || r.bits.empty())
+            return false;
+        if (r.enabledBy != SettingId::None && !isCheck(r.enabledBy))
+            return false;
+        if (r.yieldsTo != SettingId::None && (!isCheck(r.yieldsTo) || r.kind != SettingKind::Check))
+            return false;
+        if (r.locks != SettingId::None && kRows[size_t(r.locks)].kind != SettingKind::List)
+            return false;
+        if (r.question.empty() != (r.yieldsTo == SettingId::None && r.locks == SettingId::None))
+            return false;
+        for (size_t j = 0; j < i; ++j)
+            if (kRows[j].name == r.name)
+                return false;
+    }
+    return true;
+}
+static_assert(rowsAreSound(), "a row of the settings table contradicts its id or another row");
+} // namespace bytemap
 
 inline constexpr ReservedRange kReservedRanges[] = {
     {"head", 0x00, 0x02},

@@ -48,7 +48,7 @@ bool writeTableFileNative(const QByteArray& path, const PagerImage& image, quint
 
 // A loaded file applied to a state without widgets, with the result the window's Open
 // reaches: the image, the stored range and multiplier, then the range the image's own
-// frequency bytes give. The window goes through cboDefault instead.
+// frequency bytes give. The window goes through its range list instead.
 void applyTableContent(PagerState& state, const TableContent& content);
 
 } // namespace rq517

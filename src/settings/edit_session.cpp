@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/edit_session.h"
 
+#include "editor/alert_rows.h"
 #include "editor/frequency.h"
+#include "image/band_defaults.h"
 #include "editor/timers.h"
 #include "settings/settings_table.h"
 
@@ -37,10 +39,30 @@ HeadlessSession::HeadlessSession(MessageService& m)
 void HeadlessSession::reload()
 {
     m_messages.quiet = true;
-    m_controls.load();
+    showAll();
     m_messages.quiet = false;
-    setSaveTicked(saveChecked(m_state.image));
-    read_pll(m_state);
+}
+
+void HeadlessSession::show(SettingId id)
+{
+    const FieldView v = fieldView(setting(id), m_state);
+    const SettingLayout& row = settingLayout(id);
+    if (id == SettingId::BatterySaving)
+        setSaveTicked(v.checked);
+    else if (codedByRow(row) && row.kind == SettingKind::Check)
+        m_controls.setChecked(id, v.checked);
+    else if (codedByRow(row))
+        m_controls.selectEntry(id, v.entry);
+}
+
+void EditSession::showAll()
+{
+    for (SettingId id : reloadOrder()) {
+        // The frequency's display re-derives the channel step from the stored words.
+        if (id == SettingId::Frequency)
+            read_pll(state);
+        show(id);
+    }
 }
 
 void HeadlessSession::setSaveTicked(bool ticked)
@@ -54,6 +76,34 @@ void HeadlessSession::setSaveTicked(bool ticked)
 Outcome EditSession::set(SettingId id, const QString& text)
 {
     return setting(id).set(*this, text);
+}
+
+Outcome EditSession::enter(SettingId id, const QString& typed)
+{
+    return setting(id).enter(*this, typed);
+}
+
+void EditSession::checkClicked(SettingId box)
+{
+    checkBoxClicked(state.image, controls, messages, box);
+}
+
+void EditSession::storeBits(SettingId id, int value)
+{
+    const SettingLayout& row = settingLayout(id);
+    // A list without a selection, or a value its bits cannot hold, has nothing to store.
+    if (codedByRow(row) && value >= 0 && value < (1 << bytemap::widthOf(row.bits[0].mask)))
+        storeRowBits(state.image, row, value);
+}
+
+void EditSession::saveClicked(bool ticked)
+{
+    storeSave(state.image, ticked);
+}
+
+void EditSession::followRange(int index)
+{
+    apply_range(state, index, nullptr, gpFrequencyText());
 }
 
 PagerState stateFromTable(const TableContent& content)

@@ -58,11 +58,15 @@ public:
     EditSession(const EditSession&) = delete;
     EditSession& operator=(const EditSession&) = delete;
 
-    // Makes the controls agree with a replaced image (the window's init_ctl).
+    // Makes the controls agree with a replaced image: the range first where a view shows
+    // it, then showAll().
     virtual void reload() = 0;
     // The frequency the GP range starts at when it is chosen. A window gives the last one
     // entered in that range.
     virtual QString gpFrequencyText() const { return kGpStartFreqText; }
+    // init_ctl: every setting shown through its view in the reload's order (running the
+    // handlers that a change runs), the channel step re-derived with the frequency.
+    void showAll();
     // "Battery Saving Without Time": its click handling rewrites the byte on a change.
     virtual bool saveTicked() const = 0;
     virtual void setSaveTicked(bool ticked) = 0;
@@ -76,10 +80,25 @@ public:
 
     // Sets one setting from its text, by the settings table's rules.
     Outcome set(SettingId id, const QString& text);
+    // A text as typed into the setting's field in the window (a phrase's keys differ).
+    Outcome enter(SettingId id, const QString& typed);
+    // A check box changed: its click handling, interlocks and questions included.
+    void checkClicked(SettingId box);
+    // The value a check box or list coded by its row stands for, into its bits as they are.
+    void storeBits(SettingId id, int value);
+    // "Battery Saving Without Time" changed: its byte is rewritten.
+    void saveClicked(bool ticked);
+    // The range list changed with nothing to choose (no entry): the range bit and index
+    // follow it; the caller shows the controls again.
+    void followRange(int index);
 
     PagerState& state;
     AlertControls& controls;
     MessageService& messages;
+
+protected:
+    // Shows one setting in its control; a change runs that control's handler.
+    virtual void show(SettingId id) = 0;
 };
 
 // The session of the command line and the tests: it starts as the program does (the
@@ -98,6 +117,9 @@ public:
     HeadlessControls& headlessControls() { return m_controls; }
     // True when the last load changed the image.
     bool settledOnOpen = false;
+
+protected:
+    void show(SettingId id) override;
 
 private:
     PagerState m_state;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/settings_table.h"
 
+#include "editor/alert_rows.h"
 #include "editor/baud_rate.h"
 #include "editor/capcode.h"
 #include "editor/frequency.h"
@@ -10,8 +11,8 @@
 #include "editor/phrase_call.h"
 #include "editor/timers.h"
 #include "image/band_defaults.h"
-#include "image/bound_fields.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,7 @@ namespace rq517 {
 namespace {
 
 using Json = ShownValue::Json;
+using S = SettingId;
 
 Outcome applied()
 {
@@ -85,22 +87,6 @@ QString entryText(const QStringList& entries, int index)
     return index >= 0 && index < entries.size() ? entries[index] : QString();
 }
 
-QList<int> musicCodes(int combo)
-{
-    QList<int> out;
-    for (const MusicEntry& e : musicTypeEntries(combo))
-        out << e.code;
-    return out;
-}
-
-QStringList musicEntryTexts(int combo)
-{
-    QStringList out;
-    for (const MusicEntry& e : musicTypeEntries(combo))
-        out << QString::fromLatin1(e.text);
-    return out;
-}
-
 Setting make(const QString& name, const QString& caption,
              std::function<ShownValue(const PagerState&)> show,
              std::function<Outcome(EditSession&, const QString&)> set)
@@ -131,143 +117,147 @@ Setting withEntries(Setting st, const QStringList& entries, QList<int> values = 
     return st;
 }
 
-const BoundField& bound(const std::string& objectName)
+QString latin(std::string_view t)
 {
-    const BoundField* f = findBoundField(objectName);
-    Q_ASSERT(f);
-    return *f;
+    return QString::fromLatin1(t.data(), qsizetype(t.size()));
 }
 
-// A bound check box: shown from its bit, set through the click handling so that the
-// interlocks apply. A question answered Cancel leaves the box as it was: not applied.
-Setting checkBox(const QString& name, int box)
+// A check box coded by its row: shown from its bit, set through the click handling so that
+// the interlocks apply. A question answered Cancel leaves the box as it was: not applied.
+Setting rowCheck(const SettingLayout& r)
 {
-    const BoundField& f = bound("chkCtl_" + std::to_string(box));
+    const QString name = latin(r.name);
+    const SettingId id = r.id;
     return make(
         name, {},
-        [&f](const PagerState& s) {
-            return ShownValue{s.image.get_bits(f.address, f.shift, f.width) ? "1" : "0",
-                              Json::Bool};
+        [&r](const PagerState& s) {
+            return ShownValue{rowBits(s.image, r) ? "1" : "0", Json::Bool};
         },
-        [name, box](EditSession& s, const QString& text) {
+        [name, id](EditSession& s, const QString& text) {
             const auto v = parseBool(text);
             if (!v)
                 return refused(name + ": expected 0 or 1");
-            s.controls.setChecked(box, *v);
-            if (s.controls.isChecked(box) != *v)
+            s.controls.setChecked(id, *v);
+            if (s.controls.isChecked(id) != *v)
                 return refused(name + ": not changed, the question was answered Cancel");
             return applied();
         });
 }
 
-// A bound combo box: the entry's index is the field's value.
-Setting comboBox(const QString& name, const std::string& objectName, const QStringList& entries)
+// A list coded by its row: the entry whose value its bits hold.
+Setting rowList(const SettingLayout& r)
 {
-    const BoundField& f = bound(objectName);
-    return withEntries(make(
-                           name, {},
-                           [&f, entries](const PagerState& s) {
-                               return ShownValue{entryText(
-                                   entries, s.image.get_bits(f.address, f.shift, f.width))};
-                           },
-                           [name, &f, entries](EditSession& s, const QString& text) {
-                               const int i = entryIndex(entries, text);
-                               if (i < 0)
-                                   return notAnEntry(name, entries);
-                               s.state.image.set_bits(f.address, f.shift, i, f.width);
-                               return applied();
-                           }),
-                       entries);
+    const QString name = latin(r.name);
+    QStringList entries;
+    QList<int> values;
+    for (const ListEntry& e : r.entries) {
+        entries << latin(e.text);
+        values << e.value;
+    }
+    const SettingId id = r.id;
+    Setting st = withEntries(make(
+                                 name, {},
+                                 [&r, entries](const PagerState& s) {
+                                     return ShownValue{entryText(entries, rowEntry(s.image, r))};
+                                 },
+                                 [name, id, &r, entries](EditSession& s, const QString& text) {
+                                     const int i = entryIndex(entries, text);
+                                     if (i < 0)
+                                         return notAnEntry(name, entries);
+                                     // The list follows at once: an interlock that locks it reads
+                                     // its entry.
+                                     s.controls.selectEntry(id, i);
+                                     storeRowBits(s.state.image, r, r.entries[size_t(i)].value);
+                                     return applied();
+                                 }),
+                             entries, values);
+    st.entryOf = [&r](const PagerState& s) { return rowEntry(s.image, r); };
+    return st;
 }
 
-// A combo box of entries with its own encoding (baud rate, the two timers).
-Setting listSetting(const QString& name, const QString& caption, const QStringList& entries,
-                    std::function<int(const PagerImage&)> read,
-                    std::function<void(PagerImage&, int)> store, QList<int> values = {})
+// A list of entries with its own encoding (the two timers).
+Setting timerSetting(const QString& name, const QStringList& entries,
+                     int (*read)(const PagerImage&), void (*store)(PagerImage&, int))
 {
-    return withEntries(make(
-                           name, caption,
-                           [entries, read](const PagerState& s) {
-                               return ShownValue{entryText(entries, read(s.image))};
-                           },
-                           [name, entries, store](EditSession& s, const QString& text) {
-                               const int i = entryIndex(entries, text);
-                               if (i < 0)
-                                   return notAnEntry(name, entries);
-                               store(s.state.image, i);
-                               return applied();
-                           }),
-                       entries, values);
+    Setting st = withEntries(make(
+                                 name, {},
+                                 [entries, read](const PagerState& s) {
+                                     return ShownValue{entryText(entries, read(s.image))};
+                                 },
+                                 [name, entries, store](EditSession& s, const QString& text) {
+                                     const int i = entryIndex(entries, text);
+                                     if (i < 0)
+                                         return notAnEntry(name, entries);
+                                     store(s.state.image, i);
+                                     return applied();
+                                 }),
+                             entries);
+    st.entryOf = [read](const PagerState& s) { return read(s.image); };
+    return st;
 }
 
-Setting musicType(const QString& name, const QString& caption, int combo)
+Setting outOfRangeSetting(const SettingLayout&)
 {
-    const QStringList entries = musicEntryTexts(combo);
-    return withEntries(make(
-                           name, caption,
-                           [combo, entries](const PagerState& s) {
-                               return ShownValue{
-                                   entryText(entries, musicTypeIndex(s.image, combo))};
-                           },
-                           [name, combo, entries](EditSession& s, const QString& text) {
-                               const int i = entryIndex(entries, text);
-                               if (i < 0)
-                                   return notAnEntry(name, entries);
-                               // The chosen melody is stored, also in a row whose "Tone Of Fun.
-                               // Bit" is ticked (its list locks only when the bit is ticked).
-                               s.controls.selectMusicType(combo, i);
-                               storeMusicType(s.state.image, combo, i);
-                               return applied();
-                           }),
-                       entries, musicCodes(combo));
+    return timerSetting("out_of_range", orcEntries(), orcEntry, storeOrc);
 }
 
-Setting musicLen(const QString& name, const QString& caption, int field)
+Setting sequentialLockSetting(const SettingLayout&)
 {
-    return withBounds(make(
-                          name, caption,
-                          [field](const PagerState& s) {
-                              return ShownValue{musicLenText(s.image, field), Json::Number};
-                          },
-                          [name, field](EditSession& s, const QString& text) {
-                              return fromEntry(musicLenKeyRelease(s.state.image, field, text),
-                                               name);
-                          }),
-                      0, musicLenMax(field));
+    return timerSetting("sequential_lock", slcEntries(), slcEntry, storeSlc);
 }
 
-Setting rangeSetting()
+// Time field I: the flash lengths, then the music times of the rows.
+template <int I> Setting musicLenSetting(const SettingLayout& r)
+{
+    const QString name = latin(r.name);
+    Setting st =
+        withBounds(make(
+                       name, {},
+                       [](const PagerState& s) {
+                           return ShownValue{musicLenText(s.image, I), Json::Number};
+                       },
+                       [name](EditSession& s, const QString& text) {
+                           return fromEntry(musicLenKeyRelease(s.state.image, I, text), name);
+                       }),
+                   0, musicLenMax(I));
+    st.maxLength = musicLenMaxLength(I);
+    return st;
+}
+
+Setting rangeSetting(const SettingLayout&)
 {
     QStringList entries;
     for (const FrequencyRange& r : frequencyRanges())
         entries << QString::fromLatin1(r.entryText);
-    return withEntries(make(
-                           "range", "Range Of Frequency",
-                           [](const PagerState& s) {
-                               return ShownValue{QString::number(s.rangeIndex), Json::Number};
-                           },
-                           [entries](EditSession& s, const QString& text) {
-                               bool ok = false;
-                               int r = text.trimmed().toInt(&ok);
-                               if (!ok)
-                                   r = entryIndex(entries, text);
-                               if (r < 0 || r >= RangeCount)
-                                   return refused("range: expected 0 to 4 or one of " +
-                                                  entriesList(entries));
-                               // The window's list does nothing when the shown entry is chosen
-                               // again.
-                               if (r == s.state.rangeIndex)
-                                   return applied();
-                               select_range(s.state, r, s.gpFrequencyText());
-                               read_pll(s.state);
-                               return applied();
-                           }),
-                       entries);
+    Setting st = withEntries(make(
+                                 "range", "Range Of Frequency",
+                                 [](const PagerState& s) {
+                                     return ShownValue{QString::number(s.rangeIndex), Json::Number};
+                                 },
+                                 [entries](EditSession& s, const QString& text) {
+                                     bool ok = false;
+                                     int r = text.trimmed().toInt(&ok);
+                                     if (!ok)
+                                         r = entryIndex(entries, text);
+                                     if (r < 0 || r >= RangeCount)
+                                         return refused("range: expected 0 to 4 or one of " +
+                                                        entriesList(entries));
+                                     // The window's list does nothing when the shown entry is
+                                     // chosen again.
+                                     if (r == s.state.rangeIndex)
+                                         return applied();
+                                     select_range(s.state, r, s.gpFrequencyText());
+                                     read_pll(s.state);
+                                     return applied();
+                                 }),
+                             entries);
+    st.entryOf = [](const PagerState& s) { return s.rangeIndex; };
+    return st;
 }
 
-Setting frequencySetting()
+Setting frequencySetting(const SettingLayout&)
 {
-    return make(
+    Setting st = make(
         "frequency", "Frequency Of Pager",
         [](const PagerState& s) {
             PagerState copy = s;
@@ -284,30 +274,37 @@ Setting frequencySetting()
             read_pll(s.state);
             return applied();
         });
+    st.maxLength = FreqFieldLength;
+    return st;
 }
 
-Setting capcodeSetting(int n)
+template <int N> Setting capcodeSetting(const SettingLayout&)
 {
+    constexpr int n = N;
     static const char* ordinals[] = {"1st", "2nd", "3rd", "4th"};
     const QString name = "capcode" + QString::number(n + 1);
-    return withBounds(make(
-                          name, QString(ordinals[n]) + " Decimal Address",
-                          [n](const PagerState& s) {
-                              return ShownValue{capcodeText(s.image, n), Json::Number};
-                          },
-                          [name, n](EditSession& s, const QString& text) {
-                              return fromEntry(capcodeKeyRelease(s.state.image, n, text), name);
-                          }),
-                      0, CapcodeMax);
+    Setting st =
+        withBounds(make(
+                       name, QString(ordinals[n]) + " Decimal Address",
+                       [](const PagerState& s) {
+                           return ShownValue{capcodeText(s.image, n), Json::Number};
+                       },
+                       [name](EditSession& s, const QString& text) {
+                           return fromEntry(capcodeKeyRelease(s.state.image, n, text), name);
+                       }),
+                   0, CapcodeMax);
+    st.maxLength = 7; // the seven digits of the largest capcode
+    return st;
 }
 
-Setting phraseSetting(int p)
+template <int P> Setting phraseSetting(const SettingLayout&)
 {
+    constexpr int p = P;
     const QString name = "phrase" + QString::number(71 + p);
-    return make(
+    Setting st = make(
         name, phraseLabel(p),
-        [p](const PagerState& s) { return ShownValue{phraseCodeText(s.image, p)}; },
-        [name, p](EditSession& s, const QString& text) {
+        [](const PagerState& s) { return ShownValue{phraseCodeText(s.image, p)}; },
+        [name](EditSession& s, const QString& text) {
             const auto codes = phraseCodesFromText(text);
             if (!codes)
                 return refused(name + ": {N} stands for a code from 0 to 255");
@@ -319,37 +316,50 @@ Setting phraseSetting(int p)
             storePhraseCodes(s.state.image, p, *codes);
             return applied();
         });
+    // The field takes the keys as typed, and shows the characters without {N}.
+    st.enter = [](EditSession& s, const QString& typed) {
+        const EntryResult r = phraseKeyRelease(s.state.image, p, typed);
+        return r.isRefused() ? refused(r.message) : applied();
+    };
+    st.fieldText = [](const PagerState& s) { return phraseText(s.image, p); };
+    st.maxLength = PhraseLength;
+    return st;
 }
 
-Setting passwordSetting()
+Setting passwordSetting(const SettingLayout&)
 {
-    return withBounds(make(
-                          "password", "Password Code Of Pager( 4 Dec Digit )",
-                          [](const PagerState& s) {
-                              return ShownValue{read_pass(s.image), Json::Number};
-                          },
-                          [](EditSession& s, const QString& text) {
-                              return fromEntry(passKeyRelease(s.state.image, text), "password");
-                          }),
-                      0, 9999);
+    Setting st =
+        withBounds(make(
+                       "password", "Password Code Of Pager( 4 Dec Digit )",
+                       [](const PagerState& s) {
+                           return ShownValue{read_pass(s.image), Json::Number};
+                       },
+                       [](EditSession& s, const QString& text) {
+                           return fromEntry(passKeyRelease(s.state.image, text), "password");
+                       }),
+                   0, 9999);
+    st.maxLength = 4;
+    return st;
 }
 
-Setting phraseCallSetting()
+Setting phraseCallSetting(const SettingLayout&)
 {
-    return withBounds(make(
-                          "phrase_call", "Code Of Phrase Called",
-                          [](const PagerState& s) { return ShownValue{READ_CONTROL(s.image)}; },
-                          [](EditSession& s, const QString& text) {
-                              QString typed;
-                              for (QChar c : text)
-                                  typed += mapPhraseCallKey(c);
-                              return fromEntry(phraseCallKeyRelease(s.state.image, typed),
-                                               "phrase_call");
-                          }),
-                      0, 0xFF);
+    Setting st = withBounds(
+        make(
+            "phrase_call", "Code Of Phrase Called",
+            [](const PagerState& s) { return ShownValue{READ_CONTROL(s.image)}; },
+            [](EditSession& s, const QString& text) {
+                QString typed;
+                for (QChar c : text)
+                    typed += mapPhraseCallKey(c);
+                return fromEntry(phraseCallKeyRelease(s.state.image, typed), "phrase_call");
+            }),
+        0, 0xFF);
+    st.maxLength = 2;
+    return st;
 }
 
-Setting batterySavingSetting()
+Setting batterySavingSetting(const SettingLayout&)
 {
     return make(
         "battery_saving", kSaveCaption,
@@ -365,55 +375,74 @@ Setting batterySavingSetting()
         });
 }
 
-// One alert row: its check boxes, music type and music time.
-void addRow(std::vector<Setting>& out, const QString& row, const QString& rowCaption,
-            const std::vector<std::pair<QString, int>>& boxes, int combo, int timeField)
+// The settings with codecs of their own; every other row codes itself (rowCheck, rowList).
+using MakeSetting = Setting (*)(const SettingLayout&);
+struct SpecialCodec {
+    SettingId id;
+    MakeSetting make;
+};
+constexpr SpecialCodec kSpecialCodecs[] = {
+    {S::Range, rangeSetting},
+    {S::Frequency, frequencySetting},
+    {S::Capcode1, capcodeSetting<0>},
+    {S::Capcode2, capcodeSetting<1>},
+    {S::Capcode3, capcodeSetting<2>},
+    {S::Capcode4, capcodeSetting<3>},
+    {S::BatterySaving, batterySavingSetting},
+    {S::OutOfRange, outOfRangeSetting},
+    {S::SequentialLock, sequentialLockSetting},
+    {S::Password, passwordSetting},
+    {S::PhraseCall, phraseCallSetting},
+    {S::Phrase71, phraseSetting<0>},
+    {S::Phrase72, phraseSetting<1>},
+    {S::Phrase73, phraseSetting<2>},
+    {S::Phrase74, phraseSetting<3>},
+    {S::Phrase75, phraseSetting<4>},
+    {S::Phrase76, phraseSetting<5>},
+    {S::Phrase77, phraseSetting<6>},
+    {S::Phrase78, phraseSetting<7>},
+    {S::Phrase79, phraseSetting<8>},
+    {S::Phrase80, phraseSetting<9>},
+    {S::FlashLengthAlert, musicLenSetting<0>},
+    {S::FlashLengthPowerOn, musicLenSetting<1>},
+    {S::PowerOnMusicTime, musicLenSetting<2>},
+    {S::BatteryLowMusicTime, musicLenSetting<3>},
+    {S::Capcode1MusicTime, musicLenSetting<4>},
+    {S::Capcode2MusicTime, musicLenSetting<5>},
+    {S::Capcode3MusicTime, musicLenSetting<6>},
+    {S::Capcode4MusicTime, musicLenSetting<7>},
+};
+
+constexpr MakeSetting specialCodec(SettingId id)
 {
-    for (const auto& [suffix, box] : boxes)
-        out.push_back(checkBox(row + "_" + suffix, box));
-    out.push_back(musicType(row + "_music", rowCaption + " Music Type", combo));
-    out.push_back(musicLen(row + "_music_time", rowCaption + " Music Time", timeField));
+    MakeSetting found = nullptr;
+    for (const SpecialCodec& c : kSpecialCodecs) {
+        if (c.id == id) {
+            if (found)
+                return nullptr; // two codecs for one setting
+            found = c.make;
+        }
+    }
+    return found;
 }
 
-std::vector<Setting> buildCatalogue()
+// Every row has exactly one codec: its own, or a special one, never both.
+constexpr bool everyRowHasOneCodec()
 {
-    std::vector<Setting> c;
-    c.push_back(rangeSetting());
-    c.push_back(frequencySetting());
-    for (int n = 0; n < CapcodeSlots; ++n) {
-        c.push_back(capcodeSetting(n));
-        c.push_back(checkBox("capcode" + QString::number(n + 1) + "_enable", capcodeEnableBox(n)));
-    }
-    c.push_back(listSetting("baud", kBaudLabel, baudEntries(), read_baud, storeBaud, {1, 2, 3}));
-    c.push_back(comboBox("polarity", "cboCtl_6", {"Normal", "Invert"}));
-    c.push_back(comboBox("charset", "cboCtl_7", {"Standard", "OEC(china)"}));
-    c.push_back(comboBox("language", "cboCtl_8", {"English", "Spanish"}));
-    c.push_back(checkBox("air_write", 4));
-    c.push_back(checkBox("air_command", 5));
-    c.push_back(batterySavingSetting());
-    c.push_back(
-        comboBox("low_battery_gap", "cboCtl_1", {"Disable", "120 sec", "10 min", "60 min"}));
-    c.push_back(listSetting("out_of_range", kOrcLabel, orcEntries(), orcEntry, storeOrc));
-    c.push_back(listSetting("sequential_lock", kSlcLabel, slcEntries(), slcEntry, storeSlc));
-    c.push_back(passwordSetting());
-    c.push_back(phraseCallSetting());
-    c.push_back(checkBox("external_phrases", ExternalPhraseBox));
-    for (int p = 0; p < PhraseCount; ++p)
-        c.push_back(phraseSetting(p));
-    c.push_back(musicLen("flash_length_alert", "Flash Length: Alert and Battery Low", 0));
-    c.push_back(musicLen("flash_length_power_on", "Flash Length: Power On", 1));
-    addRow(c, "power_on", "Power On:", {{"vibrate", 27}, {"beep", 28}, {"flash", 29}}, 0, 2);
-    addRow(c, "battery_low", "Battery  Low:", {{"vibrate", 30}, {"beep", 31}, {"flash", 32}}, 1, 3);
-    for (int k = 0; k < 4; ++k) {
-        std::vector<std::pair<QString, int>> boxes = {
-            {"vibrate", alertBoxIndex(k, 0)},     {"beep", alertBoxIndex(k, 1)},
-            {"flash", alertBoxIndex(k, 2)},       {"vibrate_then_beep", alertBoxIndex(k, 3)},
-            {"tone_of_fun", alertBoxIndex(k, 4)},
-        };
-        addRow(c, "capcode" + QString::number(k + 1), "Capcode #" + QString::number(k + 1) + ":",
-               boxes, k + 2, k + 4);
-    }
-    return c;
+    for (const SettingLayout& r : kSettingLayouts)
+        if (codedByRow(r) == (specialCodec(r.id) != nullptr))
+            return false;
+    return std::size(kSpecialCodecs) +
+               size_t(std::count_if(kSettingLayouts.begin(), kSettingLayouts.end(), codedByRow)) ==
+           kSettingLayouts.size();
+}
+static_assert(everyRowHasOneCodec(), "a setting has no codec, or two");
+
+Setting codecFor(const SettingLayout& r)
+{
+    if (const MakeSetting make = specialCodec(r.id))
+        return make(r);
+    return r.kind == SettingKind::Check ? rowCheck(r) : rowList(r);
 }
 
 } // namespace
@@ -421,20 +450,40 @@ std::vector<Setting> buildCatalogue()
 const std::vector<Setting>& settingsTable()
 {
     static const std::vector<Setting> table = [] {
-        std::vector<Setting> t = buildCatalogue();
-        if (int(t.size()) != SettingCount)
-            qFatal("settings table: %d codecs for %d settings", int(t.size()), SettingCount);
-        for (int i = 0; i < SettingCount; ++i) {
-            const SettingLayout& l = kSettingLayouts[size_t(i)];
-            if (t[size_t(i)].name != QLatin1StringView(l.name.data(), qsizetype(l.name.size())))
-                qFatal("settings table: codec %d is not for %s", i, l.name.data());
-            t[size_t(i)].id = l.id;
-            t[size_t(i)].layout = &l;
-            t[size_t(i)].caption = QString::fromUtf8(l.caption.data(), qsizetype(l.caption.size()));
+        std::vector<Setting> t;
+        for (const SettingLayout& r : kSettingLayouts) {
+            Setting st = codecFor(r);
+            st.id = r.id;
+            st.layout = &r;
+            st.name = latin(r.name);
+            st.caption = latin(r.caption);
+            if (!st.enter)
+                st.enter = st.set;
+            if (!st.fieldText)
+                st.fieldText = [show = st.show](const PagerState& s) { return show(s).text; };
+            t.push_back(std::move(st));
         }
         return t;
     }();
     return table;
+}
+
+FieldView fieldView(const Setting& st, const PagerState& state)
+{
+    FieldView v;
+    switch (st.layout->kind) {
+    case SettingKind::Check:
+        v.checked = st.show(state).text == "1";
+        break;
+    case SettingKind::List:
+    case SettingKind::Range:
+        v.entry = st.entryOf(state);
+        break;
+    default:
+        v.text = st.fieldText(state);
+        break;
+    }
+    return v;
 }
 
 const Setting* findSetting(const QString& name)

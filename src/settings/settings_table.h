@@ -26,9 +26,9 @@ struct ShownValue {
     bool operator==(const ShownValue&) const = default;
 };
 
-// One row of the settings table: the byte map's row (id, name, caption, kind, bits,
-// enabling rule), the list entries with the values they stand for, and the codec: how
-// the value is shown from a state and how a text is set through the editor's own checks.
+// A setting's row (image/setting_rows.h) with its codec: how its value is shown from a
+// state and how a text is set through the editor's own checks. Check boxes and one-byte
+// lists take their codec from the row; the special fields have their own.
 struct Setting {
     SettingId id = SettingId::None;
     const SettingLayout* layout = nullptr;
@@ -38,9 +38,24 @@ struct Setting {
     QList<int> values;   // the value each entry stands for in the setting's bits
     int minimum = 0;     // number settings: the values the field takes
     int maximum = 0;
+    int maxLength = 0; // text fields: the characters the field takes
     std::function<ShownValue(const PagerState&)> show;
     std::function<Outcome(EditSession&, const QString&)> set;
+    // A text as typed into the window's field; set() unless the field differs.
+    std::function<Outcome(EditSession&, const QString&)> enter;
+    // The text the window's field shows; show().text unless the field differs.
+    std::function<QString(const PagerState&)> fieldText;
+    // A list: the entry shown, -1 for none.
+    std::function<int(const PagerState&)> entryOf;
 };
+
+// What a setting's control shows: a check box its tick, a list its entry, a field its text.
+struct FieldView {
+    bool checked = false;
+    int entry = -1;
+    QString text;
+};
+FieldView fieldView(const Setting& setting, const PagerState& state);
 
 // Every setting, indexed by SettingId (the order show prints them in).
 const std::vector<Setting>& settingsTable();

@@ -44,13 +44,13 @@ Form1::Form1(PortType portType, MessageService& messages, QWidget* parent)
     buildPages();
     buildSettingControls();
     attachFrequencyEvents();
-    attachStatusEvents();
     installAlertRows();
     WindowSession::Hooks hooks;
     hooks.reload = [this] { reloadWithRange(); };
     hooks.saveTicked = [this] { return m_chkSave->isChecked(); };
     hooks.setSaveTicked = [this](bool ticked) { m_chkSave->setChecked(ticked); };
     hooks.gpFrequencyText = [this] { return m_view.GpFreqText; };
+    hooks.show = [this](SettingId id) { showSetting(id); };
     m_session =
         std::make_unique<WindowSession>(m_state, *m_alertControls, m_messages, std::move(hooks));
     m_tableStore = std::make_unique<TableStore>();
@@ -103,12 +103,12 @@ void Form1::selectRange(int index)
 
 QString Form1::capcodeText(int n) const
 {
-    return m_txtAddr[size_t(n)]->text();
+    return qobject_cast<QLineEdit*>(settingControl(SettingId::Capcode1 + 2 * n))->text();
 }
 
 void Form1::setCapcodeText(int n, const QString& text)
 {
-    m_txtAddr[size_t(n)]->setText(text);
+    qobject_cast<QLineEdit*>(settingControl(SettingId::Capcode1 + 2 * n))->setText(text);
 }
 
 void Form1::load()

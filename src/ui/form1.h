@@ -5,7 +5,6 @@
 #include "common/message_service.h"
 #include "common/port_type.h"
 #include "editor/field_entry.h"
-#include "image/bound_fields.h"
 #include "image/pager_state.h"
 #include "image/setting_layout.h"
 #include "ui/form1_layout.h"
@@ -54,14 +53,6 @@ struct Form1Hardware {
     std::function<void()> presenceTick;
 };
 
-// The readers of init_ctl's fifth step that belong to other editors and are plugged in by
-// them; an empty one is skipped.
-struct SpecialReaders {
-    std::function<void()> read_pass;
-    std::function<void()> read_baud;
-    std::function<void()> READ_CONTROL;
-};
-
 // The menu commands handled outside the window (files, transfers). An empty one does
 // nothing.
 struct Form1Commands {
@@ -85,7 +76,6 @@ public:
 
     void setHardware(Form1Hardware hardware) { m_hardware = std::move(hardware); }
     void setCommands(Form1Commands commands) { m_commands = std::move(commands); }
-    SpecialReaders& specialReaders() { return m_readers; }
     // Where default.tbl is looked for; the program's own folder unless set before load().
     void setAppFolder(const QString& folder) { m_appFolder = folder; }
     // Where default.tbl is kept and the file dialogs start; found from the program's folder
@@ -102,12 +92,11 @@ public:
 
     // Reloads every control from the image, then clears ImageLoaded and FreqRefused.
     void init_ctl();
-    // The generic write of a bound check box or combo box: its state or selected index
-    // into its bit field.
+    // The generic write of a check box or list coded by its row: its state or selected
+    // entry's value into its bits, through the session.
     void genericWrite(QWidget* control);
-    // The click handling of a bound check box (chkCtl); the generic write unless replaced
-    // (the alert-row interlocks wrap it).
-    void setCheckClickHandler(std::function<void(QCheckBox*, const BoundField&)> handler);
+    // Replaces the click handling of a check box (the session's interlocks), for tests.
+    void setCheckClickHandler(std::function<void(QCheckBox*, SettingId)> handler);
 
     // The frequency field and PLL line.
     void read_freq();
@@ -116,7 +105,7 @@ public:
     void commitFrequency();
     // The four capcode fields.
     void read_capcode();
-    // The special readers of other editors that exist already.
+    // The special readers: each shows its settings through the settings table.
     void read_phrase();
     void read_MusicType();
     void read_MusicLen();
@@ -168,12 +157,6 @@ public:
     QString currentTablePath() const;
     void setCurrentTablePath(const QString& path);
     int increaseStep() const { return m_increaseStep; }
-    // The bound controls in table order, each with its field.
-    struct BoundControl {
-        QWidget* control;
-        const BoundField* field;
-    };
-    const std::vector<BoundControl>& boundControls() const { return m_bound; }
 
     // BoardStatusView
     void setBoardConnected(bool connected) override;
@@ -202,7 +185,11 @@ private:
     void buildMusicPage();
     // form1_bound.cpp
     void buildSettingControls();
-    void onCheckClicked(QCheckBox* box, const BoundField& field);
+    void onCheckClicked(QCheckBox* box, SettingId id);
+    // Shows a setting in its control through the settings table; a change runs the
+    // control's handler.
+    void showSetting(SettingId id);
+    void showSettings(SettingId first, SettingId last);
     void onListSelected(SettingId id, int index);
     void onRangeSelected(int index);
     // The session's reload: the range list follows the image, then init_ctl.
@@ -223,7 +210,6 @@ private:
     // again.
     void commitEntry(SettingId id, const QString& text);
     void showEntry(SettingId id);
-    void attachStatusEvents();
     // form1_modes.cpp
     void setEditingControlsEnabled(bool enabled);
     void installKeyShortcuts();
@@ -238,8 +224,7 @@ private:
     WindowState m_view;
     Form1Hardware m_hardware;
     Form1Commands m_commands;
-    SpecialReaders m_readers;
-    std::function<void(QCheckBox*, const BoundField&)> m_checkClick;
+    std::function<void(QCheckBox*, SettingId)> m_checkClick;
     LayoutScaler m_scaler;
 
     QString m_appFolder;
@@ -270,23 +255,13 @@ private:
     ValueLabel* m_lblINCD = nullptr;
     ValueLabel* m_lblMUTL = nullptr;
     ValueLabel* m_lblCHANNEL = nullptr;
-    std::array<QLineEdit*, 4> m_txtAddr{};
-    std::array<QLineEdit*, 10> m_txtPhrase{};
-    std::array<QLineEdit*, 8> m_txtMusicLen{};
-    std::array<QComboBox*, 6> m_cboMusicType{};
-    QComboBox* m_cboORC = nullptr;
-    QComboBox* m_cboSLC = nullptr;
     QCheckBox* m_chkSave = nullptr;
-    QLineEdit* m_txtPass = nullptr;
-    QLineEdit* m_txtControl = nullptr;
-    QComboBox* m_cboBaud = nullptr;
     std::unique_ptr<AlertControls> m_alertControls;
     std::unique_ptr<WindowSession> m_session;
     std::unique_ptr<TableStore> m_tableStore;
     std::unique_ptr<TableCommands> m_tableFiles;
     QComboBox* m_cboIncrease = nullptr;
 
-    std::vector<BoundControl> m_bound;
     std::array<QWidget*, SettingCount> m_settingControls{};
     std::array<QLabel*, SettingCount> m_captionLabels{};
     std::array<QGroupBox*, layout::FrameCount> m_frames{};

@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The controls of the settings: one per setting of the settings table, made and bound by
-// one loop, placed by the layout table, captioned and listed from the settings table.
-// Check boxes run the click handling; lists and committed fields go through the window's
-// edit session; init_ctl reloads them all.
+// The controls of the settings: one per row of the settings table, made, placed, named,
+// captioned and bound by one loop. Every change goes through the window's edit session;
+// init_ctl and the read_ procedures show the settings through the table.
 
+#include "editor/alert_rows.h"
 #include "editor/capcode.h"
 #include "editor/music.h"
 #include "editor/phrase.h"
 #include "editor/timers.h"
 #include "image/band_defaults.h"
 #include "settings/settings_table.h"
+#include "ui/control_names.h"
 #include "ui/controls.h"
 #include "ui/form1.h"
 #include "ui/form1_layout.h"
@@ -32,123 +33,6 @@ QString text(std::string_view s)
     return QString::fromLatin1(s.data(), qsizetype(s.size()));
 }
 
-// What the window adds to a setting's row: its own control and label names (a bound
-// control takes its name from the bound field), the typed length of a text field, tool
-// tips, and whether the control opens disabled.
-struct ControlTraits {
-    SettingId id;
-    QString objectName;
-    QString labelName;
-    int maxLength = 0;
-    QString toolTip;
-    QString labelToolTip;
-    bool disabledAtStart = false;
-};
-
-// Each row names only what it sets; the rest keep their defaults.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-const std::vector<ControlTraits>& controlTraitsTable()
-{
-    static const std::vector<ControlTraits> table = [] {
-        std::vector<ControlTraits> t = {
-            {.id = S::Range,
-             .objectName = "cboDefault",
-             .labelName = "lblRange",
-             .labelToolTip = "You can select the range of frequency and all settings will load "
-                             "default value"},
-            {.id = S::Frequency,
-             .objectName = "txtFreq",
-             .labelName = "lblFreq",
-             .maxLength = 8,
-             .labelToolTip = "The frequency on which the pager operates"},
-            {.id = S::Baud, .objectName = "cboBaud", .labelName = "lblBaud"},
-            {.id = S::AirCommand,
-             .toolTip = "Enable to use air command to disable to receive message"},
-            {.id = S::AirWrite, .toolTip = "Enable to use air command to modify eeprom"},
-            {.id = S::LowBatteryGap,
-             .labelToolTip = "The pager emits an alert when it enters a low-battery contion for "
-                             "the selected time"},
-            {.id = S::OutOfRange,
-             .objectName = "cboORC",
-             .labelName = "lblORC",
-             .labelToolTip = kOrcToolTip},
-            {.id = S::BatterySaving, .objectName = "chkSave", .toolTip = kSaveToolTip},
-            {.id = S::SequentialLock,
-             .objectName = "cboSLC",
-             .labelName = "lblSLC",
-             .labelToolTip = kSlcToolTip},
-            {.id = S::PhraseCall,
-             .objectName = "txtControl_0",
-             .labelName = "lblControl",
-             .maxLength = 2,
-             .labelToolTip = "Code of phrase called and code=00 represent disable"},
-            {.id = S::Password,
-             .objectName = "txtPass",
-             .labelName = "lblPass",
-             .maxLength = 4,
-             .labelToolTip = "The password may or may not be required for writed or manual writed"},
-            {.id = S::FlashLengthAlert,
-             .objectName = "txtMusicLen_0",
-             .labelName = "lblFlashAlert",
-             .maxLength = musicLenMaxLength(0)},
-            {.id = S::FlashLengthPowerOn,
-             .objectName = "txtMusicLen_1",
-             .labelName = "lblFlashPowerOn",
-             .maxLength = musicLenMaxLength(1)},
-        };
-        static constexpr const char* Ordinals[] = {"1st", "2nd", "3rd", "4th"};
-        for (int n = 0; n < 4; ++n) {
-            const QString ordinal = Ordinals[n];
-            t.push_back({.id = S::Capcode1 + 2 * n,
-                         .objectName = QString("txtAddr_%1").arg(n),
-                         .labelName = QString("lblAddr_%1").arg(n),
-                         .maxLength = 7,
-                         .labelToolTip = "Please input " + ordinal +
-                                         " Capcode( 7 Dec digits between 8 and 2097151 )"});
-            t.push_back({.id = S::Capcode1Enable + 2 * n,
-                         .toolTip = "Enable or disable the " + ordinal + " Capcode( address )"});
-        }
-        for (int p = 0; p < PhraseCount; ++p)
-            t.push_back({.id = S::Phrase71 + p,
-                         .objectName = QString("txtPhrase_%1").arg(p),
-                         .labelName = QString("lblPhrase_%1").arg(p),
-                         .maxLength = PhraseLength});
-        // txtMusicLen(2) to (7): the music times of the rows in order; the rows of capcodes
-        // 2 to 4 open disabled, like the rest of those rows.
-        const SettingId times[] = {S::PowerOnMusicTime,  S::BatteryLowMusicTime,
-                                   S::Capcode1MusicTime, S::Capcode2MusicTime,
-                                   S::Capcode3MusicTime, S::Capcode4MusicTime};
-        for (int r = 0; r < 6; ++r) {
-            const int i = r + 2;
-            t.push_back({.id = times[r],
-                         .objectName = QString("txtMusicLen_%1").arg(i),
-                         .labelName = QString("lblMusicTime_%1").arg(i),
-                         .maxLength = musicLenMaxLength(i),
-                         .disabledAtStart = r >= 3});
-        }
-        return t;
-    }();
-    return table;
-}
-#pragma GCC diagnostic pop
-
-const ControlTraits* controlTraits(SettingId id)
-{
-    for (const ControlTraits& s : controlTraitsTable())
-        if (s.id == id)
-            return &s;
-    return nullptr;
-}
-
-const BoundField* boundField(SettingId id)
-{
-    for (const BoundField& f : boundFields())
-        if (f.setting == id)
-            return &f;
-    return nullptr;
-}
-
 // A caption "Row: Text" names a control in a row captioned Row (the rows of the music
 // frame, the flash lengths); the control or its label shows Text.
 std::pair<QString, QString> splitRow(const QString& caption)
@@ -157,6 +41,13 @@ std::pair<QString, QString> splitRow(const QString& caption)
     if (colon < 0)
         return {{}, caption};
     return {caption.left(colon + 1), caption.mid(colon + 2)};
+}
+
+bool isMusicRow(const QString& row)
+{
+    const std::string r = row.toStdString();
+    return std::find(layout::MusicRows.begin(), layout::MusicRows.end(), r) !=
+           layout::MusicRows.end();
 }
 
 } // namespace
@@ -174,28 +65,28 @@ QWidget* Form1::settingControl(SettingId id) const
 void Form1::buildSettingControls()
 {
     for (const Setting& s : settingsTable()) {
-        const layout::ControlPlace& place = layout::controlPlace(s.id);
+        const SettingLayout& row = *s.layout;
+        const WindowPlace& place = row.place;
         QGroupBox* parent = frame(place.frame);
         Q_ASSERT(parent);
-        const BoundField* bound = boundField(s.id);
-        const ControlTraits* traits = controlTraits(s.id);
-        const auto [row, caption] = splitRow(s.caption);
-        const bool musicRow = layout::musicRowIndex(row.toStdString()) >= 0;
-        const QString name =
-            traits && !traits->objectName.isEmpty() ? traits->objectName : text(bound->objectName);
-        const QString labelName =
-            traits && !traits->labelName.isEmpty() ? traits->labelName : "lbl" + name;
-        const QString tip = traits ? traits->toolTip : QString();
-        const QString labelTip = traits ? traits->labelToolTip : QString();
+        const auto [rowCaption, caption] = splitRow(s.caption);
+        const QString name = controlName(row);
+        const QString tip = text(row.toolTip);
+        const QString labelTip = text(row.labelToolTip);
 
         QWidget* control = nullptr;
         QLabel* label = nullptr;
-        switch (s.layout->kind) {
+        switch (row.kind) {
         case SettingKind::Check: {
             QCheckBox* box = makeCheck(parent, name, caption, place.control, tip);
-            if (bound)
+            const SettingId id = s.id;
+            // Battery saving is no member of the interlocked boxes; it stores its byte.
+            if (id == S::BatterySaving)
                 connect(box, &QCheckBox::toggled, this,
-                        [this, box, bound] { onCheckClicked(box, *bound); });
+                        [this](bool checked) { m_session->saveClicked(checked); });
+            else
+                connect(box, &QCheckBox::toggled, this,
+                        [this, box, id] { onCheckClicked(box, id); });
             control = box;
             break;
         }
@@ -205,7 +96,7 @@ void Form1::buildSettingControls()
             for (qsizetype i = 0; i < s.entries.size(); ++i)
                 combo->addItem(s.entries[i], s.values.value(i));
             combo->setCurrentIndex(-1);
-            label = makeLabel(parent, labelName, caption, place.label, labelTip);
+            label = makeLabel(parent, labelName(row), caption, place.label, labelTip);
             const SettingId id = s.id;
             connect(combo, &QComboBox::currentIndexChanged, this,
                     [this, id](int index) { onListSelected(id, index); });
@@ -213,11 +104,11 @@ void Form1::buildSettingControls()
             break;
         }
         default: {
-            QLineEdit* field = makeField(parent, name, traits->maxLength, place.control);
-            label = makeLabel(parent, labelName, caption, place.label, labelTip);
+            QLineEdit* field = makeField(parent, name, s.maxLength, place.control);
+            label = makeLabel(parent, labelName(row), caption, place.label, labelTip);
             // The frequency is committed when it is left (attachFrequencyEvents).
-            if (s.layout->kind != SettingKind::Frequency)
-                bindEntryField(field, s.id, s.layout->kind);
+            if (row.kind != SettingKind::Frequency)
+                bindEntryField(field, s.id, row.kind);
             control = field;
             break;
         }
@@ -225,47 +116,20 @@ void Form1::buildSettingControls()
         if (label)
             setCaption(label, control);
         // Every row has its own "Vibrate" or "Music Type": say which row it belongs to.
-        if (!row.isEmpty()) {
+        if (!rowCaption.isEmpty()) {
             control->setAccessibleName(s.caption);
-            if (label && musicRow)
+            if (label && isMusicRow(rowCaption))
                 label->setAccessibleName(s.caption);
         }
-        if (bound)
-            control->setEnabled(!bound->disabledAtStart);
-        else if (traits && traits->disabledAtStart)
-            control->setEnabled(false);
+        control->setEnabled(!row.disabledAtStart);
         m_settingControls[size_t(s.id)] = control;
         m_captionLabels[size_t(s.id)] = label;
     }
 
-    // The reload walks the bound controls in the window's control order: the interlocks
-    // that each change runs depend on it.
-    for (const BoundField& f : boundFields())
-        m_bound.push_back({settingControl(f.setting), &f});
-
     m_cboDefault = qobject_cast<QComboBox*>(settingControl(S::Range));
     m_txtFreq = qobject_cast<QLineEdit*>(settingControl(S::Frequency));
     m_txtFreq->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_cboBaud = qobject_cast<QComboBox*>(settingControl(S::Baud));
-    for (int n = 0; n < CapcodeSlots; ++n)
-        m_txtAddr[size_t(n)] = qobject_cast<QLineEdit*>(settingControl(S::Capcode1 + 2 * n));
-    m_cboORC = qobject_cast<QComboBox*>(settingControl(S::OutOfRange));
-    m_cboSLC = qobject_cast<QComboBox*>(settingControl(S::SequentialLock));
     m_chkSave = qobject_cast<QCheckBox*>(settingControl(S::BatterySaving));
-    m_txtPass = qobject_cast<QLineEdit*>(settingControl(S::Password));
-    m_txtControl = qobject_cast<QLineEdit*>(settingControl(S::PhraseCall));
-    for (int p = 0; p < PhraseCount; ++p)
-        m_txtPhrase[size_t(p)] = qobject_cast<QLineEdit*>(settingControl(S::Phrase71 + p));
-    const SettingId lengths[MusicLenFields] = {
-        S::FlashLengthAlert,  S::FlashLengthPowerOn, S::PowerOnMusicTime,  S::BatteryLowMusicTime,
-        S::Capcode1MusicTime, S::Capcode2MusicTime,  S::Capcode3MusicTime, S::Capcode4MusicTime};
-    for (int i = 0; i < MusicLenFields; ++i)
-        m_txtMusicLen[size_t(i)] = qobject_cast<QLineEdit*>(settingControl(lengths[i]));
-    const SettingId types[MusicTypeCombos] = {S::PowerOnMusic,  S::BatteryLowMusic,
-                                              S::Capcode1Music, S::Capcode2Music,
-                                              S::Capcode3Music, S::Capcode4Music};
-    for (int c = 0; c < MusicTypeCombos; ++c)
-        m_cboMusicType[size_t(c)] = qobject_cast<QComboBox*>(settingControl(types[c]));
     captionLabel(S::Password)->setWordWrap(true);
 }
 
@@ -274,37 +138,29 @@ QLabel* Form1::captionLabel(SettingId id) const
     return m_captionLabels[size_t(id)];
 }
 
-void Form1::setCheckClickHandler(std::function<void(QCheckBox*, const BoundField&)> handler)
+void Form1::setCheckClickHandler(std::function<void(QCheckBox*, SettingId)> handler)
 {
     m_checkClick = std::move(handler);
 }
 
-void Form1::onCheckClicked(QCheckBox* box, const BoundField& field)
+void Form1::onCheckClicked(QCheckBox* box, SettingId id)
 {
     if (m_checkClick)
-        m_checkClick(box, field);
+        m_checkClick(box, id);
     else
-        genericWrite(box);
+        m_session->checkClicked(id);
 }
 
 void Form1::genericWrite(QWidget* control)
 {
-    for (const BoundControl& b : m_bound) {
-        if (b.control != control)
+    for (const Setting& s : settingsTable()) {
+        if (settingControl(s.id) != control)
             continue;
-        const BoundField& f = *b.field;
-        // A music type combo binds its whole byte through its item data instead.
-        if (f.kind == FieldKind::ItemData)
-            return;
-        int value = 0;
         if (auto* box = qobject_cast<QCheckBox*>(control))
-            value = box->isChecked() ? 1 : 0;
-        else if (auto* combo = qobject_cast<QComboBox*>(control))
-            value = combo->currentIndex();
-        // A list without a selection has no value to store.
-        if (value < 0 || value >= (1 << f.width))
-            return;
-        m_state.image.set_bits(f.address, f.shift, value, f.width);
+            m_session->storeBits(s.id, box->isChecked() ? 1 : 0);
+        else if (auto* combo = qobject_cast<QComboBox*>(control);
+                 combo && combo->currentIndex() >= 0)
+            m_session->storeBits(s.id, s.values.value(combo->currentIndex()));
         return;
     }
 }
@@ -337,7 +193,7 @@ void Form1::onRangeSelected(int index)
         return;
     }
     if (index < 0 || index >= RangeCount) {
-        apply_range(m_state, index, nullptr);
+        m_session->followRange(index);
         init_ctl();
         return;
     }
@@ -360,60 +216,70 @@ void Form1::init_ctl()
 {
     const bool outer = m_reloading;
     m_reloading = true;
-    const PagerImage& image = m_state.image;
-    // 1. The bound controls, in table order. Each change runs that control's handler at
-    // once, which writes the value back and may apply its interlocks.
-    for (const BoundControl& b : m_bound) {
-        const BoundField& f = *b.field;
-        if (f.kind == FieldKind::ItemData)
-            continue;
-        const int value = image.get_bits(f.address, f.shift, f.width);
-        if (auto* box = qobject_cast<QCheckBox*>(b.control))
-            box->setChecked(value != 0);
-        else if (auto* combo = qobject_cast<QComboBox*>(b.control))
-            combo->setCurrentIndex(value);
-    }
-    // 2.-4. The timers and battery saving, whose entries are not plain bit fields.
-    m_cboSLC->setCurrentIndex(slcEntry(m_state.image));
-    m_cboORC->setCurrentIndex(orcEntry(m_state.image));
-    m_chkSave->setChecked(saveChecked(m_state.image));
-    // 5. The special readers.
-    read_freq();
-    read_capcode();
-    if (m_readers.read_pass)
-        m_readers.read_pass();
-    if (m_readers.read_baud)
-        m_readers.read_baud();
-    read_phrase();
-    if (m_readers.READ_CONTROL)
-        m_readers.READ_CONTROL();
-    read_MusicType();
-    read_MusicLen();
-    // 6.
+    m_session->showAll();
     m_view.ImageLoaded = false;
     m_view.FreqRefused = false;
     m_reloading = outer;
 }
 
+void Form1::showSetting(SettingId id)
+{
+    const FieldView v = fieldView(setting(id), m_state);
+    QWidget* control = settingControl(id);
+    if (auto* box = qobject_cast<QCheckBox*>(control))
+        box->setChecked(v.checked);
+    else if (auto* combo = qobject_cast<QComboBox*>(control))
+        combo->setCurrentIndex(v.entry);
+    else if (auto* field = qobject_cast<QLineEdit*>(control))
+        field->setText(v.text);
+    if (id == S::Frequency)
+        read_pll();
+}
+
+void Form1::showSettings(SettingId first, SettingId last)
+{
+    for (int i = int(first); i <= int(last); ++i)
+        showSetting(SettingId(i));
+}
+
 void Form1::read_phrase()
 {
-    const auto texts = rq517::read_phrase(m_state.image);
-    for (size_t p = 0; p < texts.size(); ++p)
-        m_txtPhrase[p]->setText(texts[p]);
+    showSettings(S::Phrase71, S::Phrase80);
 }
 
 void Form1::read_MusicType()
 {
-    const auto entries = rq517::read_MusicType(m_state.image);
-    for (size_t i = 0; i < entries.size(); ++i)
-        m_cboMusicType[i]->setCurrentIndex(entries[i]);
+    for (int c = 0; c < MusicTypeCombos; ++c)
+        showSetting(musicTypeSetting(c));
 }
 
 void Form1::read_MusicLen()
 {
-    const auto texts = rq517::read_MusicLen(m_state.image);
-    for (size_t i = 0; i < texts.size(); ++i)
-        m_txtMusicLen[i]->setText(texts[i]);
+    for (SettingId id :
+         {S::FlashLengthAlert, S::FlashLengthPowerOn, S::PowerOnMusicTime, S::BatteryLowMusicTime,
+          S::Capcode1MusicTime, S::Capcode2MusicTime, S::Capcode3MusicTime, S::Capcode4MusicTime})
+        showSetting(id);
+}
+
+void Form1::read_capcode()
+{
+    for (int n = 0; n < CapcodeSlots; ++n)
+        showSetting(S::Capcode1 + 2 * n);
+}
+
+void Form1::read_pass()
+{
+    showSetting(S::Password);
+}
+
+void Form1::READ_CONTROL()
+{
+    showSetting(S::PhraseCall);
+}
+
+void Form1::read_baud()
+{
+    showSetting(S::Baud);
 }
 
 } // namespace rq517

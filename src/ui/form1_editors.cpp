@@ -1,22 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The events of the text fields whose every released key stores the whole text (the
-// capcodes, the password, the phrase-call code, the phrases, the music times), battery
-// saving, and the readers that show those fields from the image. A committed text goes
-// through the edit session (a phrase, whose typed keys are the window's own, to its
-// editor); a refusal is shown and undone by showing the field from the image again.
+// capcodes, the password, the phrase-call code, the phrases, the music times). A committed
+// text goes through the edit session as typed; a refusal is shown and undone by showing
+// the field from the image again.
 
-#include "editor/baud_rate.h"
-#include "editor/music.h"
-#include "editor/password.h"
 #include "editor/phrase.h"
 #include "editor/phrase_call.h"
-#include "editor/timers.h"
 #include "ui/field_events.h"
 #include "ui/form1.h"
 #include "ui/window_session.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -65,21 +58,13 @@ void Form1::bindEntryField(QLineEdit* field, SettingId id, SettingKind kind)
 
 void Form1::commitEntry(SettingId id, const QString& text)
 {
-    QString refusal;
-    if (isPhrase(id)) {
-        // Emptied, a phrase is stored blank.
-        const EntryResult r = phraseKeyRelease(m_state.image, int(id) - int(S::Phrase71), text);
-        refusal = r.isRefused() ? r.message : QString();
-    } else {
-        // Emptied, any other field keeps the stored value.
-        if (text.isEmpty())
-            return;
-        const Outcome r = m_session->set(id, text);
-        refusal = r.ok ? QString() : r.message;
-    }
-    if (refusal.isEmpty())
+    // Emptied, a phrase is stored blank; any other field keeps the stored value.
+    if (text.isEmpty() && !isPhrase(id))
         return;
-    m_messages.message(refusal, MsgIcon::Warning);
+    const Outcome r = m_session->enter(id, text);
+    if (r.ok)
+        return;
+    m_messages.message(r.message, MsgIcon::Warning);
     showEntry(id);
 }
 
@@ -95,32 +80,6 @@ void Form1::showEntry(SettingId id)
         READ_CONTROL();
     else
         read_MusicLen();
-}
-
-void Form1::read_pass()
-{
-    m_txtPass->setText(rq517::read_pass(m_state.image));
-}
-
-void Form1::READ_CONTROL()
-{
-    m_txtControl->setText(rq517::READ_CONTROL(m_state.image));
-}
-
-void Form1::read_baud()
-{
-    m_cboBaud->setCurrentIndex(rq517::read_baud(m_state.image));
-}
-
-void Form1::attachStatusEvents()
-{
-    m_readers.read_pass = [this] { read_pass(); };
-    m_readers.read_baud = [this] { read_baud(); };
-    m_readers.READ_CONTROL = [this] { READ_CONTROL(); };
-
-    // Battery saving's click stores the byte; the session ticks the box to set it.
-    connect(m_chkSave, &QCheckBox::toggled, this,
-            [this](bool checked) { storeSave(m_state.image, checked); });
 }
 
 } // namespace rq517

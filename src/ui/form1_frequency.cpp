@@ -3,6 +3,7 @@
 
 #include "editor/frequency.h"
 #include "image/band_defaults.h"
+#include "settings/settings_table.h"
 #include "ui/field_events.h"
 #include "ui/form1.h"
 #include "ui/value_label.h"
@@ -16,20 +17,17 @@ namespace rq517 {
 
 void Form1::read_freq()
 {
-    m_txtFreq->clear();
-    m_txtFreq->setText(frequencyDigitsText(m_state.image));
-    read_pll();
+    showSetting(SettingId::Frequency);
 }
 
 void Form1::read_pll()
 {
-    const PllReading p = rq517::read_pll(m_state);
-    m_lblPLLR->setValue(p.pllR);
-    m_lblPLLN->setValue(p.pllN);
+    const PllLine p = pllLine(m_state);
+    m_lblPLLR->setValue(p.r);
+    m_lblPLLN->setValue(p.n);
     m_lblINCD->setValue(p.incd);
     m_lblMUTL->setValue(p.mutl);
     m_lblCHANNEL->setValue(p.channel);
-    m_txtFreq->setText(p.freqText);
 }
 
 void Form1::commitFrequency()

@@ -21,16 +21,15 @@ QRect tabButton(int tab);
 constexpr QRect ModifyOption{6000, 75, 1650, 300};
 constexpr QRect WriteOption{7710, 75, 1665, 300};
 
-// Rows of a frame: a row is 330 twips high, the rows 450 twips apart.
-constexpr int RowHeight = 330;
-constexpr int rowTop(int row, int first = 360)
-{
-    return first + 450 * row;
-}
+// Rows of a frame and of the frame "Music and Tone", as the settings' places use them.
+using bytemap::musicRowSecondLine;
+using bytemap::musicRowTop;
+using bytemap::RowHeight;
+using bytemap::rowTop;
 
 // The frames of the three pages.
-enum class Frame { Frequency, AutoIncrease, Capcode, Alerts, Others, Status, Phrase, Music };
-constexpr int FrameCount = 8;
+using rq517::Frame;
+using rq517::FrameCount;
 struct FrameLayout {
     Frame id;
     int page;
@@ -41,28 +40,8 @@ struct FrameLayout {
 // In the order they are built, page by page.
 extern const std::array<FrameLayout, FrameCount> Frames;
 
-// The rows of the frame "Music and Tone": "Power On:", "Battery  Low:", "Capcode #1:" to
-// "Capcode #4:"; each has a line of check boxes and a line with its music type and time.
+// The captions of the rows of the frame "Music and Tone".
 constexpr std::array<std::string_view, 6> MusicRows = {
     "Power On:", "Battery  Low:", "Capcode #1:", "Capcode #2:", "Capcode #3:", "Capcode #4:"};
-int musicRowIndex(std::string_view row);
-constexpr int musicRowTop(int r)
-{
-    return 840 + 780 * r;
-}
-constexpr int musicRowSecondLine(int r)
-{
-    return musicRowTop(r) + 360;
-}
-
-// A setting's control in its frame, and its caption label's place (empty for a check box,
-// which carries its own caption).
-struct ControlPlace {
-    Frame frame;
-    QRect control;
-    QRect label;
-};
-// Indexed by setting id.
-const ControlPlace& controlPlace(SettingId id);
 
 } // namespace rq517::layout

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/frm_caculate.h"
 
-#include "editor/capcode.h"
 #include "operations/series.h"
+#include "settings/edit_session.h"
 #include "ui/controls.h"
 
 #include <QGridLayout>
@@ -27,11 +27,12 @@ QLineEdit* field(QWidget* parent, const char* name, int maxLength, const QString
 }
 } // namespace
 
-FrmCaculate::FrmCaculate(PagerImage& image, int increaseStep, const QString& firstCapcodeText,
+FrmCaculate::FrmCaculate(EditSession& session, int increaseStep, const QString& firstCapcodeText,
                          MessageService& messages,
                          std::function<void(const QString&)> setFirstCapcodeText, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_image(image),
-      m_step(increaseStep), m_messages(messages), m_setFirst(std::move(setFirstCapcodeText))
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_session(session), m_step(increaseStep), m_messages(messages),
+      m_setFirst(std::move(setFirstCapcodeText))
 {
     setObjectName("frmCaculate");
     setModal(true);
@@ -103,7 +104,8 @@ void FrmCaculate::apply()
     }
     if (m_setFirst)
         m_setFirst(m_txtResult->text());
-    store_capcode(m_image, 0, *v);
+    // The result is a whole number inside the capcode's range: the session stores it.
+    m_session.set(SettingId::Capcode1, QString::number(*v));
     accept();
 }
 

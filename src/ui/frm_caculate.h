@@ -2,7 +2,6 @@
 #pragma once
 
 #include "common/message_service.h"
-#include "image/pager_image.h"
 
 #include <QDialog>
 #include <functional>
@@ -11,14 +10,16 @@ class QLineEdit;
 
 namespace rq517 {
 
+class EditSession;
+
 // The calculator of a series start address: 1st address + count x step, applied as the
 // 1st capcode.
 class FrmCaculate : public QDialog {
     Q_OBJECT
 public:
     // firstCapcodeText: the main window's txtAddr(0). setFirstCapcodeText puts the applied
-    // result into that field.
-    FrmCaculate(PagerImage& image, int increaseStep, const QString& firstCapcodeText,
+    // result into that field; the session stores it as the 1st capcode.
+    FrmCaculate(EditSession& session, int increaseStep, const QString& firstCapcodeText,
                 MessageService& messages, std::function<void(const QString&)> setFirstCapcodeText,
                 QWidget* parent = nullptr);
 
@@ -30,7 +31,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    PagerImage& m_image;
+    EditSession& m_session;
     int m_step;
     MessageService& m_messages;
     std::function<void(const QString&)> m_setFirst;

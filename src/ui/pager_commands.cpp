@@ -215,7 +215,7 @@ void PagerCommands::showCalculator()
     // Like every command, first let a field being edited check and store its entry.
     m_form.focusTabBack();
     FrmCaculate calc(
-        m_form.state().image, m_series.IncreaseStep, m_form.capcodeText(0), m_messages,
+        m_form.session(), m_series.IncreaseStep, m_form.capcodeText(0), m_messages,
         [this](const QString& text) { m_form.setCapcodeText(0, text); }, &m_form);
     calc.exec();
 }

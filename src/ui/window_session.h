@@ -24,6 +24,8 @@ public:
         std::function<bool()> saveTicked;
         std::function<void(bool)> setSaveTicked;
         std::function<QString()> gpFrequencyText;
+        // Shows one setting in its control.
+        std::function<void(SettingId)> show;
     };
 
     WindowSession(PagerState& state, AlertControls& controls, MessageService& messages, Hooks hooks)
@@ -35,6 +37,9 @@ public:
     bool saveTicked() const override { return m_hooks.saveTicked(); }
     void setSaveTicked(bool ticked) override { m_hooks.setSaveTicked(ticked); }
     QString gpFrequencyText() const override { return m_hooks.gpFrequencyText(); }
+
+protected:
+    void show(SettingId id) override { m_hooks.show(id); }
 
 private:
     Hooks m_hooks;

@@ -2,7 +2,6 @@
 #include "editor/alert_rows.h"
 #include "editor/music.h"
 #include "image/band_defaults.h"
-#include "image/bound_fields.h"
 
 #include <QTest>
 
@@ -70,11 +69,11 @@ void TestAlertRows::vibrateThenBeepClearsWithoutQuestion()
     f.controls.load();
     f.messages.clear();
 
-    f.controls.setChecked(alertBoxIndex(row, 3), true);
+    f.controls.setChecked(alertBox(row, 3), true);
     QVERIFY(f.messages.texts().isEmpty());
     QCOMPARE(int(f.image[alertRowAddress(row)]), after);
-    QVERIFY(!f.controls.isChecked(alertBoxIndex(row, 0)));
-    QVERIFY(!f.controls.isChecked(alertBoxIndex(row, 1)));
+    QVERIFY(!f.controls.isChecked(alertBox(row, 0)));
+    QVERIFY(!f.controls.isChecked(alertBox(row, 1)));
 }
 
 void TestAlertRows::vibrateOrBeepUnderVibrateThenBeep_data()
@@ -102,12 +101,12 @@ void TestAlertRows::vibrateOrBeepUnderVibrateThenBeep()
     const PagerImage shown = f.image;
 
     f.messages.queueAnswer(answer);
-    f.controls.setChecked(alertBoxIndex(1, box), true);
+    f.controls.setChecked(alertBox(1, box), true);
     QCOMPARE(f.messages.texts(), QStringList{kVibrateThenBeepQuestion});
     QCOMPARE(f.messages.shown()[0].buttons, MsgButtons::OkCancel);
     QCOMPARE(int(f.image[alertRowAddress(1)]), after);
-    QCOMPARE(f.controls.isChecked(alertBoxIndex(1, 3)), vtbTicked);
-    QCOMPARE(f.controls.isChecked(alertBoxIndex(1, box)), !vtbTicked);
+    QCOMPARE(f.controls.isChecked(alertBox(1, 3)), vtbTicked);
+    QCOMPARE(f.controls.isChecked(alertBox(1, box)), !vtbTicked);
     // Nothing outside the row moves.
     PagerImage rest = f.image;
     rest[alertRowAddress(1)] = shown[alertRowAddress(1)];
@@ -158,7 +157,7 @@ void TestAlertRows::toneOfFunBit()
     QVERIFY(f.controls.musicTypeEnabled(4));
 
     f.messages.queueAnswer(answer);
-    f.controls.setChecked(alertBoxIndex(2, 4), true);
+    f.controls.setChecked(alertBox(2, 4), true);
     QCOMPARE(f.messages.texts(), QStringList{kToneOneQuestion});
     QCOMPARE(f.messages.shown()[0].buttons, MsgButtons::OkCancel);
     if (answer == MsgAnswer::Ok) {
@@ -167,14 +166,14 @@ void TestAlertRows::toneOfFunBit()
         QCOMPARE(f.controls.musicTypeSelected(4), 0);
         QVERIFY(!f.controls.musicTypeEnabled(4));
 
-        f.controls.setChecked(alertBoxIndex(2, 4), false);
+        f.controls.setChecked(alertBox(2, 4), false);
         QVERIFY(f.controls.musicTypeEnabled(4));
         QCOMPARE(f.image[84], quint8(36));
         QCOMPARE(f.image[alertRowAddress(2)], quint8(0x00));
     } else {
         QCOMPARE(f.image[84], quint8(0x05));
         QCOMPARE(f.image[alertRowAddress(2)], quint8(0x00));
-        QVERIFY(!f.controls.isChecked(alertBoxIndex(2, 4)));
+        QVERIFY(!f.controls.isChecked(alertBox(2, 4)));
         QVERIFY(f.controls.musicTypeEnabled(4));
     }
     QCOMPARE(f.messages.texts().size(), 1);
@@ -184,12 +183,14 @@ void TestAlertRows::fixedRowsHaveNoRules()
 {
     Fixture f;
     f.controls.load();
-    for (int box : {27, 28, 29, 30, 31, 32})
+    using S = SettingId;
+    for (SettingId box : {S::PowerOnVibrate, S::PowerOnBeep, S::PowerOnFlash, S::BatteryLowVibrate,
+                          S::BatteryLowBeep, S::BatteryLowFlash})
         f.controls.setChecked(box, true);
     QVERIFY(f.messages.texts().isEmpty());
     QCOMPARE(f.image[0x44], quint8(0x70));
     QCOMPARE(f.image[0x45], quint8(0x70));
-    f.controls.setChecked(28, false);
+    f.controls.setChecked(S::PowerOnBeep, false);
     QCOMPARE(f.image[0x44], quint8(0x50));
 }
 
@@ -236,7 +237,7 @@ void TestAlertRows::phraseEnabling()
     f.controls.setChecked(ExternalPhraseBox, true);
     QVERIFY(f.controls.phraseFieldsEnabled());
     QCOMPARE(f.image.get_bits(0x48, 6, 1), quint8(1));
-    f.controls.setChecked(27, true); // any box re-runs the enabling
+    f.controls.setChecked(SettingId::PowerOnVibrate, true); // any box re-runs the enabling
     QVERIFY(f.controls.phraseFieldsEnabled());
     f.controls.setChecked(ExternalPhraseBox, false);
     QVERIFY(!f.controls.phraseFieldsEnabled());

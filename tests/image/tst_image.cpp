@@ -1,12 +1,56 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "editor/alert_rows.h"
 #include "image/band_defaults.h"
-#include "image/bound_fields.h"
 #include "image/pager_image.h"
 #include "settings/settings_table.h"
+#include "ui/control_names.h"
 
 #include <QtTest>
+#include <optional>
+#include <vector>
 
 using namespace rq517;
+
+namespace {
+
+// How a window control shows its setting's bits.
+enum class FieldKind { Chk, Cbo, ItemData };
+
+// A window control's setting, found by the name the window gives its control.
+struct BoundField {
+    SettingId setting;
+    FieldKind kind;
+    int address;
+    int shift;
+    int width;
+    bool disabledAtStart;
+};
+
+std::vector<BoundField> boundFields()
+{
+    std::vector<BoundField> out;
+    for (const SettingLayout& r : kSettingLayouts) {
+        if (!codedByRow(r) || r.slot < 0)
+            continue;
+        const ByteBits& b = r.bits[0];
+        const FieldKind kind = r.kind == SettingKind::Check ? FieldKind::Chk
+                               : b.mask == 0xFF             ? FieldKind::ItemData
+                                                            : FieldKind::Cbo;
+        out.push_back({r.id, kind, b.address, bytemap::shiftOf(b.mask), bytemap::widthOf(b.mask),
+                       r.disabledAtStart});
+    }
+    return out;
+}
+
+std::optional<BoundField> findBoundField(const QString& name)
+{
+    for (const BoundField& f : boundFields())
+        if (controlName(settingLayout(f.setting)) == name)
+            return f;
+    return std::nullopt;
+}
+
+} // namespace
 
 class TestImage : public QObject {
     Q_OBJECT
@@ -143,7 +187,7 @@ void TestImage::boundFieldRows()
     QFETCH(QString, caption);
     QFETCH(QStringList, entries);
     QFETCH(bool, disabled);
-    const BoundField* f = findBoundField(name.toStdString());
+    const std::optional<BoundField> f = findBoundField(name);
     QVERIFY2(f, qPrintable(name));
     QCOMPARE(f->address, address);
     QCOMPARE(f->shift, shift);
@@ -166,7 +210,8 @@ void TestImage::boundFieldsDoNotOverlap()
     for (const auto& f : boundFields()) {
         QVERIFY(f.shift + f.width <= 8);
         const int mask = ((1 << f.width) - 1) << f.shift;
-        QVERIFY2((used[size_t(f.address)] & mask) == 0, f.objectName.data());
+        QVERIFY2((used[size_t(f.address)] & mask) == 0,
+                 qPrintable(controlName(settingLayout(f.setting))));
         used[size_t(f.address)] |= mask;
         if (f.kind == FieldKind::Cbo)
             QCOMPARE(int(setting(f.setting).entries.size()), 1 << f.width);
@@ -175,13 +220,14 @@ void TestImage::boundFieldsDoNotOverlap()
 
 void TestImage::alertRowRule()
 {
+    const int bits[] = {6, 5, 4, 7, 3};
     for (int k = 0; k < 4; ++k)
         for (int j = 0; j < 5; ++j) {
-            const auto name = QString("chkCtl_%1").arg(alertBoxIndex(k, j)).toStdString();
-            const BoundField* f = findBoundField(name);
+            const auto name = QString("chkCtl_%1").arg(alertBoxIndex(k, j));
+            const std::optional<BoundField> f = findBoundField(name);
             QVERIFY(f);
             QCOMPARE(f->address, alertRowAddress(k));
-            QCOMPARE(f->shift, alertBoxShift(j));
+            QCOMPARE(f->shift, bits[j]);
         }
 }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "image/bound_fields.h"
+#include "editor/alert_rows.h"
 #include "image/setting_layout.h"
 
 #include <QTest>
@@ -14,7 +14,7 @@ class TstSettingLayout : public QObject {
 private slots:
     void everyBitHasExactlyOneOwner();
     void rowsAreIndexedByTheirIdAndNamedOnce();
-    void boundControlsLieInTheirSettingsBits();
+    void rowCodedSettingsFitTheirBits();
 };
 
 void TstSettingLayout::everyBitHasExactlyOneOwner()
@@ -67,17 +67,28 @@ void TstSettingLayout::rowsAreIndexedByTheirIdAndNamedOnce()
     }
 }
 
-// The window's bound controls are views of the same bits.
-void TstSettingLayout::boundControlsLieInTheirSettingsBits()
+// A check box or list that its row codes lies in one byte; a box holds one bit, a list's
+// entries stand for distinct values that its bits can hold.
+void TstSettingLayout::rowCodedSettingsFitTheirBits()
 {
-    for (const BoundField& f : boundFields()) {
-        const quint8 mask = quint8(((1 << f.width) - 1) << f.shift);
-        int owners = 0;
-        for (const SettingLayout& s : kSettingLayouts)
-            for (const ByteBits& bb : s.bits)
-                owners += bb.address == f.address && bb.mask == mask;
-        QVERIFY2(owners == 1, std::string(f.objectName).c_str());
+    int coded = 0;
+    for (const SettingLayout& s : kSettingLayouts) {
+        if (!codedByRow(s))
+            continue;
+        ++coded;
+        const int width = bytemap::widthOf(s.bits[0].mask);
+        const int shift = bytemap::shiftOf(s.bits[0].mask);
+        QVERIFY2(shift + width <= 8, std::string(s.name).c_str());
+        // The mask is one run of bits.
+        QCOMPARE(int(s.bits[0].mask), ((1 << width) - 1) << shift);
+        std::set<int> values;
+        for (const ListEntry& e : s.entries) {
+            QVERIFY2(e.value >= 0 && e.value < (1 << width), std::string(s.name).c_str());
+            QVERIFY2(values.insert(e.value).second, std::string(s.name).c_str());
+        }
     }
+    // 37 check boxes and lists bound by their bits, the baud rate and the six melodies.
+    QCOMPARE(coded, 37 + 1 + 6);
 }
 
 QTEST_GUILESS_MAIN(TstSettingLayout)

@@ -678,7 +678,7 @@ void TestCommands::calculator()
     f.form().init_ctl();
     const PagerImage before = f.state().image;
     auto* first = f.child<QLineEdit>("txtAddr_0");
-    FrmCaculate calc(f.state().image, step, first->text(), f.messages,
+    FrmCaculate calc(f.form().session(), step, first->text(), f.messages,
                      [first](const QString& t) { first->setText(t); });
     QCOMPARE(calc.windowTitle(), "Caculate Auto Increase " + QString::number(step));
     calc.findChild<QLineEdit*>("txtAddr")->setText(address);

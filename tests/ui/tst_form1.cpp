@@ -7,6 +7,7 @@
 #include "image/band_defaults.h"
 #include "settings/settings_table.h"
 #include "ui/about_box.h"
+#include "ui/control_names.h"
 #include "ui/qt_messages.h"
 #include "window_fixture.h"
 
@@ -484,8 +485,8 @@ void TestForm1::replacedCheckHandlerRunsInsteadOfGenericWrite()
     WindowFixture f;
     Form1& form = f.start();
     QStringList calls;
-    form.setCheckClickHandler([&](QCheckBox* box, const BoundField& field) {
-        calls << QString::fromLatin1(field.objectName.data(), qsizetype(field.objectName.size()));
+    form.setCheckClickHandler([&](QCheckBox* box, SettingId) {
+        calls << box->objectName();
         if (box->isChecked())
             form.genericWrite(box);
     });
@@ -634,8 +635,9 @@ void TestForm1::writeModeDisablesEditingControls()
     };
     // 4 + 1 text fields for capcodes and frequency, 10 phrases, 8 times, password, code.
     QCOMPARE(form.findChildren<QLineEdit*>(QRegularExpression("^txt")).size(), 25);
-    // The bound controls, 25 text fields, 5 lists, chkSave and the two auto-increase boxes.
-    QCOMPARE(editing().size(), int(boundFields().size()) + 25 + 5 + 1 + 2);
+    // The 43 controls bound by their bits, 25 text fields, 5 lists, chkSave and the two
+    // auto-increase boxes.
+    QCOMPARE(editing().size(), 43 + 25 + 5 + 1 + 2);
 
     // The phrase labels follow "External Phrase Enable", not the mode: tick it first.
     f.child<QCheckBox>("chkCtl_6")->click();

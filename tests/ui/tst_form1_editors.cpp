@@ -8,7 +8,7 @@
 #include "editor/phrase.h"
 #include "editor/phrase_call.h"
 #include "image/band_defaults.h"
-#include "image/bound_fields.h"
+#include "ui/control_names.h"
 #include "window_fixture.h"
 
 #include <QCheckBox>
@@ -485,7 +485,8 @@ void TestForm1Editors::alertRowClick()
     // The boxes show what the byte holds.
     for (int j = 0; j < 5; ++j) {
         const auto* b = f->child<QCheckBox>(QString("chkCtl_%1").arg(alertBoxIndex(row, j)));
-        QCOMPARE(int(b->isChecked()), (after >> alertBoxShift(j)) & 1);
+        const int shifts[] = {6, 5, 4, 7, 3};
+        QCOMPARE(int(b->isChecked()), (after >> shifts[j]) & 1);
     }
     PagerImage expected = img;
     expected[alertRowAddress(row)] = quint8(after);
@@ -658,11 +659,11 @@ void TestForm1Editors::conflictingImageAsWindowAndHeadless()
     QCOMPARE(image(), headlessImage);
     for (int k = 0; k < 4; ++k)
         QCOMPARE(int(image()[alertRowAddress(k)]), int(quint8(rows[k])));
-    for (const BoundField& b : boundFields()) {
-        const QString name = QString::fromLatin1(b.objectName.data(), b.objectName.size());
+    for (const SettingLayout& r : kSettingLayouts) {
+        const QString name = controlName(r);
         if (!name.startsWith("chkCtl_"))
             continue;
-        QCOMPARE(f->child<QCheckBox>(name)->isChecked(), headless.isChecked(name.mid(7).toInt()));
+        QCOMPARE(f->child<QCheckBox>(name)->isChecked(), headless.isChecked(r.id));
     }
     for (int k = 0; k < 4; ++k) {
         QCOMPARE(f->child<QWidget>(QString("txtMusicLen_%1").arg(k + 4))->isEnabled(),
