@@ -48,4 +48,17 @@ private:
     std::vector<std::function<void(quint32)>> m_hooks;
 };
 
+// Another's clock, for a part that must own its clock (a lane) but keep the time of a
+// simulated device it talks to: the device's timed work then runs on the waits of its link.
+class ClockView : public Clock {
+public:
+    explicit ClockView(Clock& clock) : m_clock(clock) {}
+    quint32 nowMs() override { return m_clock.nowMs(); }
+    qint64 nowNs() override { return m_clock.nowNs(); }
+    void idle(int maxMs) override { m_clock.idle(maxMs); }
+
+private:
+    Clock& m_clock;
+};
+
 } // namespace rq517

@@ -147,19 +147,6 @@ private:
     PortIO& m_port;
 };
 
-// A lane's clock that is also its printer-port chip's, so the chip's write cycle runs on
-// the time the lane's link waits.
-class ClockView : public Clock {
-public:
-    explicit ClockView(Clock& clock) : m_clock(clock) {}
-    quint32 nowMs() override { return m_clock.nowMs(); }
-    qint64 nowNs() override { return m_clock.nowNs(); }
-    void idle(int maxMs) override { m_clock.idle(maxMs); }
-
-private:
-    Clock& m_clock;
-};
-
 LaneBoard usbBoard(const QString& device)
 {
     LaneBoard b;

@@ -53,15 +53,17 @@ ProgramFixture::ProgramFixture(PortType type, std::optional<TableFolders> folder
     parts.tableFolders = std::move(folders);
     parts.station.lanes = [this](const LaneBoard& b) {
         LaneHardware hw;
+        if (b.type == PortType::LPT) {
+            // The chip's write cycle runs on its own clock, so the lane waits on that one.
+            hw.portIO = std::make_unique<SharedPortIO>(eeprom);
+            hw.clock = std::make_unique<ClockView>(clock);
+            return hw;
+        }
         auto laneClock = std::make_unique<SimClock>();
         laneClock->setAutoAdvancePerRead(1);
-        if (b.type == PortType::LPT) {
-            hw.portIO = std::make_unique<SharedPortIO>(eeprom);
-        } else {
-            auto serial = std::make_unique<SimSerialOps>(*laneClock);
-            serial->addBoard(Lane::ComNumber, &boardOn(b.device));
-            hw.serial = std::move(serial);
-        }
+        auto serial = std::make_unique<SimSerialOps>(*laneClock);
+        serial->addBoard(Lane::ComNumber, &boardOn(b.device));
+        hw.serial = std::move(serial);
         hw.clock = std::move(laneClock);
         return hw;
     };
