@@ -101,6 +101,11 @@ void EditSession::saveClicked(bool ticked)
     storeSave(state.image, ticked);
 }
 
+void EditSession::loadStartImage()
+{
+    state.image = DefaultImage();
+}
+
 void EditSession::followRange(int index)
 {
     apply_range(state, index, nullptr, gpFrequencyText());

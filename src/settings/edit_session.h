@@ -91,6 +91,8 @@ public:
     // The range list changed with nothing to choose (no entry): the range bit and index
     // follow it; the caller shows the controls again.
     void followRange(int index);
+    // The program's start-up image replaces the image; the range's selection then shows it.
+    void loadStartImage();
 
     PagerState& state;
     AlertControls& controls;

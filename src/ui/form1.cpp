@@ -156,7 +156,7 @@ QString Form1::dialogFolder() const
 
 void Form1::load_defaults()
 {
-    m_state.image = DefaultImage();
+    m_session->loadStartImage();
     setWindowTitle(mainCaption(m_portType));
     m_lblMsg->setVisible(m_portType == PortType::USB);
     m_view.GpFreqText = kGpStartFreqText;

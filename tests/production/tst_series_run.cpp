@@ -910,7 +910,10 @@ void TestSeriesRun::boardsOnPseudoTerminals()
     QCOMPARE(failed, 1);
     QCOMPARE(lanes[2]->state(), LaneState::Ended);
     QVERIFY2(lanes[2]->reason().contains("Write error!"), qPrintable(lanes[2]->reason()));
-    // The board that hung up is gone from the listing; its lane ended, nothing is probed.
+    // The board that hung up is gone from the listing once its process has ended; its lane
+    // ended, nothing is probed.
+    QVERIFY(sims[2].process->state() == QProcess::NotRunning ||
+            sims[2].process->waitForFinished(10000));
     QSignalSpy gone(&scanner, &BoardScanner::portGone);
     probed.clear();
     QVERIFY(scanner.scan());
