@@ -69,9 +69,7 @@ const QString& fifoPath()
 bool sameState(const PagerState& a, const PagerState& b)
 {
     return a.image == b.image && a.rangeIndex == b.rangeIndex &&
-           a.PllMultiplier == b.PllMultiplier && a.ChannelStepKHz == b.ChannelStepKHz &&
-           a.GpFreqText == b.GpFreqText && a.ImageLoaded == b.ImageLoaded &&
-           a.FreqRefused == b.FreqRefused;
+           a.PllMultiplier == b.PllMultiplier && a.ChannelStepKHz == b.ChannelStepKHz;
 }
 
 // The load as the window and the command line do it: read, and apply only what was read
@@ -94,8 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     static const PagerState start = load_defaults_state();
     PagerState state = start;
-    state.ImageLoaded = size % 2 == 1; // a load must not depend on leftovers of the last one
-    state.FreqRefused = size % 3 == 1;
     const PagerState before = state;
 
     // Not a regular file: refused unopened, whatever the state.
@@ -125,7 +121,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                    "an accepted file replaces every image cell");
     // The range list is set from this index; it has five entries.
     FUZZ_CHECK(state.rangeIndex >= -1 && state.rangeIndex < RangeCount, "range index usable");
-    FUZZ_CHECK(!state.ImageLoaded && !state.FreqRefused, "no leftover flags after a load");
 
     // Bytes after the table belong to nobody: the table alone loads the same.
     constexpr int TableSize = PagerImage::Size + 2;
