@@ -146,6 +146,20 @@ QByteArray fileBytes(const QString& path)
     return f.readAll();
 }
 
+QList<int> pagersWritten(const QString& journal)
+{
+    QList<int> capcodes;
+    for (const QByteArray& line : fileBytes(journal).split('\n')) {
+        if (!line.startsWith("0 "))
+            continue;
+        const QByteArray m = QByteArray::fromHex(line.mid(2));
+        if (m.size() != 256)
+            continue;
+        capcodes << ((quint8(m[8]) & 0x7F) << 16 | quint8(m[9]) << 8 | quint8(m[10]));
+    }
+    return capcodes;
+}
+
 bool doubleChannelStep(const QString& path)
 {
     QFile f(path);

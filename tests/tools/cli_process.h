@@ -37,6 +37,9 @@ void becomeNobody();
 QJsonObject showJson(const QString& file);
 
 QByteArray fileBytes(const QString& path);
+// The 1st capcode of every pager a board programmed: one per write that began at address 0
+// (the frame that carries the capcodes), from the board's --journal file.
+QList<int> pagersWritten(const QString& journal);
 
 // Puts the table file's frequency on twice its channel step: the reference word R and the
 // divider word N both halved, so the frequency stays and only the PLL line changes. False

@@ -41,21 +41,6 @@ private:
 
 namespace {
 
-// The 1st capcode of every pager a board programmed: one per write that began at address 0
-// (the frame that carries the capcodes), from the board's journal.
-QList<int> pagersWritten(const QString& journal)
-{
-    QList<int> capcodes;
-    for (const QByteArray& line : fileBytes(journal).split('\n')) {
-        if (!line.startsWith("0 "))
-            continue;
-        const QByteArray m = QByteArray::fromHex(line.mid(2));
-        if (m.size() == 256)
-            capcodes << ((quint8(m[8]) & 0x7F) << 16 | quint8(m[9]) << 8 | quint8(m[10]));
-    }
-    return capcodes;
-}
-
 // Column numbers of `ledger list`.
 enum { ColCapcode1 = 2, ColCapcode2 = 3, ColResult = 4, ColBoard = 9 };
 

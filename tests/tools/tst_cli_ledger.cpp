@@ -20,22 +20,6 @@
 
 namespace {
 
-// The 1st capcode of every pager a board programmed: one per write that began at address 0
-// (the frame that carries the capcodes), from the board's journal.
-QList<int> pagersWritten(const QString& journal)
-{
-    QList<int> capcodes;
-    for (const QByteArray& line : fileBytes(journal).split('\n')) {
-        if (!line.startsWith("0 "))
-            continue;
-        const QByteArray m = QByteArray::fromHex(line.mid(2));
-        if (m.size() != 256)
-            continue;
-        capcodes << ((quint8(m[8]) & 0x7F) << 16 | quint8(m[9]) << 8 | quint8(m[10]));
-    }
-    return capcodes;
-}
-
 // `ledger list` as rows of fields, without the header.
 QList<QStringList> ledgerRows(const QString& ledger)
 {
