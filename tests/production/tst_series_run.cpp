@@ -910,14 +910,18 @@ void TestSeriesRun::boardsOnPseudoTerminals()
     QCOMPARE(failed, 1);
     QCOMPARE(lanes[2]->state(), LaneState::Ended);
     QVERIFY2(lanes[2]->reason().contains("Write error!"), qPrintable(lanes[2]->reason()));
-    // The board that hung up is gone from the listing once its process has ended; its lane
-    // ended, nothing is probed.
+    // The board that hung up is gone from the listing once its process has ended and its
+    // lane's thread has closed the port (both take their time on a loaded machine); its
+    // lane ended, so no scan meanwhile probes anything.
     QVERIFY(sims[2].process->state() == QProcess::NotRunning ||
             sims[2].process->waitForFinished(10000));
     QSignalSpy gone(&scanner, &BoardScanner::portGone);
     probed.clear();
-    QVERIFY(scanner.scan());
-    QVERIFY(scanned.wait(10000));
+    const QDeadlineTimer goneBy(10000);
+    do {
+        QVERIFY(scanner.scan());
+        QVERIFY(scanned.wait(10000));
+    } while (gone.isEmpty() && !goneBy.hasExpired());
     QCOMPARE(probed, QStringList{});
     QCOMPARE(gone.size(), 1);
     QCOMPARE(gone.at(0).at(0).toString(), sims[2].device);
