@@ -7,11 +7,6 @@ namespace {
 
 using S = SettingId;
 
-QString latin(std::string_view t)
-{
-    return QString::fromLatin1(t.data(), qsizetype(t.size()));
-}
-
 bool between(SettingId id, SettingId first, SettingId last)
 {
     return int(id) >= int(first) && int(id) <= int(last);

@@ -4,11 +4,13 @@
 #include "ui/twips.h"
 #include "ui/value_label.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QValidator>
 
 namespace rq517 {
@@ -105,6 +107,39 @@ QGroupBox* makeFrame(QWidget* parent, const QString& name, const QString& captio
 void setCaption(QLabel* label, QWidget* field)
 {
     label->setBuddy(field);
+}
+
+QString latin1(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+// Every group is derived from the surface colour, the disabled one included: a disabled
+// control on it must look disabled.
+QPalette surfacePalette(const QColor& background, const QColor& text)
+{
+    QPalette pal(background, background);
+    const QPalette standard = QApplication::style()->standardPalette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        for (auto role : {QPalette::Highlight, QPalette::HighlightedText, QPalette::Link,
+                          QPalette::LinkVisited, QPalette::ToolTipBase, QPalette::ToolTipText})
+            pal.setColor(group, role, standard.color(group, role));
+        pal.setColor(group, QPalette::PlaceholderText, Qt::darkGray);
+    }
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(group, QPalette::WindowText, text);
+        pal.setColor(group, QPalette::ButtonText, text);
+    }
+    // A disabled field is filled with the surface itself, not the white of one that takes
+    // entries.
+    pal.setColor(QPalette::Disabled, QPalette::Base, background);
+    return pal;
+}
+
+void setPaletteColors(QWidget* widget, const QColor& background, const QColor& text)
+{
+    widget->setPalette(surfacePalette(background, text));
+    widget->setAutoFillBackground(true);
 }
 
 } // namespace rq517

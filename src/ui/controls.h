@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QColor>
+#include <QPalette>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <string_view>
 
 class QCheckBox;
 class QComboBox;
@@ -37,5 +40,17 @@ QGroupBox* makeFrame(QWidget* parent, const QString& name, const QString& captio
 
 // A caption label names its field for screen readers and gives it a mnemonic target.
 void setCaption(QLabel* label, QWidget* field);
+
+// The tables' texts are Latin-1.
+QString latin1(std::string_view text);
+
+// The grey of the pages, the tabs and the status line.
+inline const QColor PageGrey(224, 224, 224);
+
+// A whole palette for one of the window's own surfaces, so that the design's colours hold
+// under any system palette.
+QPalette surfacePalette(const QColor& background, const QColor& text);
+// Gives a widget that palette and fills its background with it.
+void setPaletteColors(QWidget* widget, const QColor& background, const QColor& text);
 
 } // namespace rq517

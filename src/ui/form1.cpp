@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/form1.h"
 
-#include "editor/alert_rows.h"
 #include "image/band_defaults.h"
 #include "settings/table_commands.h"
+#include "ui/controls.h"
 #include "ui/form1_layout.h"
+#include "ui/frequency_field.h"
+#include "ui/setting_editors.h"
+#include "ui/setting_pages.h"
 #include "ui/tab_back.h"
 #include "ui/twips.h"
 #include "ui/window_session.h"
@@ -14,15 +17,10 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
-#include <algorithm>
-#include <tuple>
 
 namespace rq517 {
 
@@ -38,21 +36,37 @@ Form1::Form1(PortType portType, MessageService& messages, QWidget* parent)
     m_picTabBack->setMinimumSize(m_picTabBack->size());
     setCentralWidget(m_picTabBack);
 
-    buildMenus();
-    buildTabStrip();
-    installKeyShortcuts();
-    buildPages();
-    buildSettingControls();
-    attachFrequencyEvents();
-    installAlertRows();
+    const auto leaveField = [this] { focusTabBack(); };
+    m_menus = std::make_unique<WindowMenus>(this, m_portType, m_commands, leaveField);
+    ModeStrip::Hooks modeHooks;
+    modeHooks.leaveField = leaveField;
+    // The frequency field is built with the pages, after the strip.
+    modeHooks.takeRefusal = [this] { return m_frequency->takeRefusal(); };
+    m_modes = std::make_unique<ModeStrip>(this, m_picTabBack, m_menus->writeItem(),
+                                          std::move(modeHooks));
+    m_modes->installKeyShortcuts();
+    connect(m_modes.get(), &ModeStrip::modeChanged, this, &Form1::modeChanged);
+
+    m_pages = std::make_unique<SettingPages>(m_picTabBack, m_state);
+    m_modes->setPages(m_pages->pages());
+    connect(m_pages.get(), &SettingPages::autoIncreaseChanged, this, &Form1::autoIncreaseChanged);
+    connect(m_pages.get(), &SettingPages::increaseStepChanged, this, &Form1::increaseStepChanged);
+    connect(m_pages.get(), &SettingPages::calculatorRequested, this, &Form1::calculatorRequested);
+    buildStatusLine();
+
+    m_alertControls = std::make_unique<PageAlertControls>(*m_pages);
     WindowSession::Hooks hooks;
-    hooks.reload = [this] { reloadWithRange(); };
-    hooks.saveTicked = [this] { return m_chkSave->isChecked(); };
-    hooks.setSaveTicked = [this](bool ticked) { m_chkSave->setChecked(ticked); };
+    hooks.reload = [this] { m_editors->reloadWithRange(); };
+    hooks.saveTicked = [this] { return m_pages->savingBox()->isChecked(); };
+    hooks.setSaveTicked = [this](bool ticked) { m_pages->savingBox()->setChecked(ticked); };
     hooks.gpFrequencyText = [this] { return m_view.GpFreqText; };
-    hooks.show = [this](SettingId id) { showSetting(id); };
+    hooks.show = [this](SettingId id) { m_pages->show(id); };
     m_session =
         std::make_unique<WindowSession>(m_state, *m_alertControls, m_messages, std::move(hooks));
+    m_editors = std::make_unique<SettingEditors>(*m_pages, *m_session, m_state, m_view,
+                                                 m_messages, leaveField);
+    m_frequency = std::make_unique<FrequencyField>(*m_pages, *m_session, m_state, m_view,
+                                                   m_messages, leaveField);
     m_tableStore = std::make_unique<TableStore>();
     m_tableFiles = std::make_unique<TableCommands>(*m_session, *m_tableStore);
 
@@ -65,16 +79,26 @@ Form1::Form1(PortType portType, MessageService& messages, QWidget* parent)
     });
 
     selectTab(0);
-    orderFocusChain();
+    m_pages->orderFocusChain();
     resize(m_picTabBack->width(), m_picTabBack->height() + menuBar()->sizeHint().height());
     m_picTabBack->setResizeHandler([this](QSize size) {
         if (m_loaded)
             m_scaler.apply(size);
     });
-    qApp->installEventFilter(this);
+    m_modes->watchKeys();
 }
 
 Form1::~Form1() = default;
+
+void Form1::buildStatusLine()
+{
+    m_lblMsg = makeLabel(m_picTabBack, "lblMsg", "Message:", layout::StatusLine);
+    m_lblMsg->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    QFont msgFont("Tahoma", 8);
+    msgFont.setPointSizeF(8.25);
+    m_lblMsg->setFont(msgFont);
+    setPaletteColors(m_lblMsg, PageGrey, Qt::black);
+}
 
 EditSession& Form1::session()
 {
@@ -96,9 +120,19 @@ void Form1::setCurrentTablePath(const QString& path)
     m_tableFiles->CurrentTablePath = path;
 }
 
+QWidget* Form1::settingControl(SettingId id) const
+{
+    return m_pages->settingControl(id);
+}
+
+QLabel* Form1::captionLabel(SettingId id) const
+{
+    return m_pages->captionLabel(id);
+}
+
 void Form1::selectRange(int index)
 {
-    m_cboDefault->setCurrentIndex(index);
+    m_pages->rangeList()->setCurrentIndex(index);
 }
 
 QString Form1::capcodeText(int n) const
@@ -109,6 +143,11 @@ QString Form1::capcodeText(int n) const
 void Form1::setCapcodeText(int n, const QString& text)
 {
     qobject_cast<QLineEdit*>(settingControl(SettingId::Capcode1 + 2 * n))->setText(text);
+}
+
+int Form1::increaseStep() const
+{
+    return m_pages->increaseStep();
 }
 
 void Form1::load()
@@ -138,9 +177,8 @@ void Form1::load()
         if (m_hardware.setProbeVerbose)
             m_hardware.setProbeVerbose(false);
     }
-    // 8. Selecting the entry runs the step list's handler.
-    m_cboIncrease->setCurrentIndex(0);
-    m_increaseStep = 1;
+    // 8.
+    m_pages->resetIncreaseStep();
     // 9. The user's own default.tbl, else a preset beside the installed program.
     setCurrentTablePath(m_folders.defaultTablePath());
     const QString startTable = m_folders.startTablePath();
@@ -160,7 +198,102 @@ void Form1::load_defaults()
     setWindowTitle(mainCaption(m_portType));
     m_lblMsg->setVisible(m_portType == PortType::USB);
     m_view.GpFreqText = kGpStartFreqText;
-    m_cboDefault->setCurrentIndex(3); // "137-175MHz"; its handler writes the frequency
+    selectRange(3); // "137-175MHz"; its handler writes the frequency
+}
+
+void Form1::init_ctl()
+{
+    m_editors->reloadAll();
+}
+
+void Form1::genericWrite(QWidget* control)
+{
+    m_editors->genericWrite(control);
+}
+
+void Form1::setCheckClickHandler(std::function<void(QCheckBox*, SettingId)> handler)
+{
+    m_editors->setCheckClickHandler(std::move(handler));
+}
+
+void Form1::read_freq()
+{
+    m_frequency->show();
+}
+
+void Form1::read_pll()
+{
+    m_pages->showPll();
+}
+
+void Form1::commitFrequency()
+{
+    m_frequency->commit();
+}
+
+void Form1::read_capcode()
+{
+    m_pages->showCapcodes();
+}
+
+void Form1::read_phrase()
+{
+    m_pages->showPhrases();
+}
+
+void Form1::read_MusicType()
+{
+    m_pages->showMusicTypes();
+}
+
+void Form1::read_MusicLen()
+{
+    m_pages->showMusicTimes();
+}
+
+void Form1::read_pass()
+{
+    m_pages->show(SettingId::Password);
+}
+
+void Form1::READ_CONTROL()
+{
+    m_pages->show(SettingId::PhraseCall);
+}
+
+void Form1::read_baud()
+{
+    m_pages->show(SettingId::Baud);
+}
+
+QWidget* Form1::picTabBack() const
+{
+    return m_picTabBack;
+}
+
+void Form1::focusTabBack()
+{
+    m_picTabBack->setFocus(Qt::OtherFocusReason);
+}
+
+void Form1::selectTab(int tab)
+{
+    m_modes->selectTab(tab);
+}
+
+int Form1::activeTab() const
+{
+    return m_modes->activeTab();
+}
+
+EditMode Form1::mode() const
+{
+    return m_modes->mode();
+}
+
+void Form1::writeCommand()
+{
+    m_menus->write();
 }
 
 void Form1::setBoardConnected(bool connected)
@@ -170,10 +303,7 @@ void Form1::setBoardConnected(bool connected)
     QPalette pal = m_lblMsg->palette();
     pal.setColor(QPalette::WindowText, connected ? Qt::black : Qt::red);
     m_lblMsg->setPalette(pal);
-    // The items too, so that their shortcuts follow the menu.
-    m_mnuPager->setEnabled(connected);
-    for (QAction* a : m_mnuPager->actions())
-        a->setEnabled(connected);
+    m_menus->setPagerEnabled(connected);
 }
 
 void Form1::setPresenceTimerEnabled(bool enabled)
@@ -187,29 +317,6 @@ void Form1::setPresenceTimerEnabled(bool enabled)
 bool Form1::presenceTimerEnabled() const
 {
     return m_timer1->isActive();
-}
-
-void Form1::orderFocusChain()
-{
-    // Tab moves through each page in reading order, top to bottom, left to right.
-    for (QWidget* page : m_pages) {
-        std::vector<QWidget*> chain;
-        for (QWidget* w : page->findChildren<QWidget*>())
-            if ((w->focusPolicy() & Qt::TabFocus) && !w->isWindow() && !w->objectName().isEmpty())
-                chain.push_back(w);
-        // Frame by frame, then row by row inside the frame.
-        auto key = [page](QWidget* w) {
-            QWidget* frame = w;
-            while (frame->parentWidget() != page)
-                frame = frame->parentWidget();
-            const QPoint p = w->mapTo(frame, QPoint(0, 0));
-            return std::tuple(frame->y(), frame->x(), p.y(), p.x());
-        };
-        std::stable_sort(chain.begin(), chain.end(),
-                         [&](QWidget* a, QWidget* b) { return key(a) < key(b); });
-        for (size_t i = 1; i < chain.size(); ++i)
-            setTabOrder(chain[i - 1], chain[i]);
-    }
 }
 
 void Form1::closeEvent(QCloseEvent* event)

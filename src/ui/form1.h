@@ -4,43 +4,33 @@
 #include "common/board_status.h"
 #include "common/message_service.h"
 #include "common/port_type.h"
-#include "editor/field_entry.h"
 #include "image/pager_state.h"
 #include "image/setting_layout.h"
-#include "ui/form1_layout.h"
 #include "ui/layout_scaler.h"
+#include "ui/mode_strip.h"
 #include "ui/table_folders.h"
+#include "ui/window_menus.h"
 #include "ui/window_state.h"
 
 #include <QMainWindow>
-#include <array>
 #include <functional>
 #include <memory>
-#include <vector>
 
-class QAction;
 class QCheckBox;
-class QComboBox;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QMenu;
-class QPushButton;
-class QRadioButton;
 class QTimer;
 
 namespace rq517 {
 
-class AlertControls;
 class EditSession;
+class FrequencyField;
+class PageAlertControls;
+class SettingEditors;
+class SettingPages;
+class TabBack;
 class TableCommands;
 class TableStore;
-class FieldEvents;
 class WindowSession;
-class TabBack;
-class ValueLabel;
-
-enum class EditMode { Modify, Write };
 
 // The start-up steps that need the platform or the programmer board. Each may be left
 // empty, which skips the step; tests run the window without any hardware this way.
@@ -53,21 +43,10 @@ struct Form1Hardware {
     std::function<void()> presenceTick;
 };
 
-// The menu commands handled outside the window (files, transfers). An empty one does
-// nothing.
-struct Form1Commands {
-    std::function<void()> open;
-    std::function<void()> save;
-    std::function<void()> saveAs;
-    std::function<void()> read;
-    std::function<void()> write;
-    std::function<void()> verify;
-    // The start-up load of default.tbl, given its path; run only when the file exists.
-    std::function<void(const QString&)> openDefaultTable;
-};
-
 // Form1, the main window: every setting of the pager image on three pages, the menus, the
-// Modify and Write modes and the board status line.
+// Modify and Write modes and the board status line. It puts its parts together (the pages,
+// their editors, the frequency field, the menus, the mode strip) and runs the start-up; the
+// display procedures keep their names here.
 class Form1 : public QMainWindow, public BoardStatusView {
     Q_OBJECT
 public:
@@ -120,8 +99,8 @@ public:
     // Tab switch for the tab buttons (0 "Code and Features", 1 "Alert and Phase", 2 "Music
     // and Tone").
     void selectTab(int tab);
-    int activeTab() const { return m_activeTab; }
-    EditMode mode() const { return m_mode; }
+    int activeTab() const;
+    EditMode mode() const;
     // Runs the Write command (F4, or the space bar in Write Mode).
     void writeCommand();
 
@@ -156,7 +135,7 @@ public:
     QString dialogFolder() const;
     QString currentTablePath() const;
     void setCurrentTablePath(const QString& path);
-    int increaseStep() const { return m_increaseStep; }
+    int increaseStep() const;
 
     // BoardStatusView
     void setBoardConnected(bool connected) override;
@@ -173,50 +152,10 @@ signals:
     void calculatorRequested();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // form1_pages.cpp
-    void buildTabStrip();
-    void buildPages();
-    void buildCodePage(QWidget* page);
-    void buildAlertPage();
-    void buildMusicPage();
-    // form1_bound.cpp
-    void buildSettingControls();
-    void onCheckClicked(QCheckBox* box, SettingId id);
-    // Shows a setting in its control through the settings table; a change runs the
-    // control's handler.
-    void showSetting(SettingId id);
-    void showSettings(SettingId first, SettingId last);
-    void onListSelected(SettingId id, int index);
-    void onRangeSelected(int index);
-    // The session's reload: the range list follows the image, then init_ctl.
-    void reloadWithRange();
-    // form1_menus.cpp
-    void buildMenus();
-    void showAbout();
-    // form1_frequency.cpp
-    void attachFrequencyEvents();
-    // form1_alerts.cpp
-    void installAlertRows();
-    // form1_editors.cpp
-    // A field whose every released key stores its whole text: emptied when entered, left
-    // with Enter (but for the phrase-call code), and shown from the image again when left
-    // or when its entry is refused.
-    void bindEntryField(QLineEdit* field, SettingId id, SettingKind kind);
-    // A field's text committed; a refusal is shown and the field shown from the image
-    // again.
-    void commitEntry(SettingId id, const QString& text);
-    void showEntry(SettingId id);
-    // form1_modes.cpp
-    void setEditingControlsEnabled(bool enabled);
-    void installKeyShortcuts();
-    void onModeOption(EditMode mode, bool selected);
-
-    QGroupBox* frame(layout::Frame id) const;
-    void orderFocusChain();
+    void buildStatusLine();
 
     PortType m_portType;
     MessageService& m_messages;
@@ -224,47 +163,26 @@ private:
     WindowState m_view;
     Form1Hardware m_hardware;
     Form1Commands m_commands;
-    std::function<void(QCheckBox*, SettingId)> m_checkClick;
     LayoutScaler m_scaler;
 
     QString m_appFolder;
     TableFolders m_folders;
     bool m_foldersSet = false;
-    int m_increaseStep = 1;
-    int m_activeTab = 0;
-    EditMode m_mode = EditMode::Modify;
     bool m_loaded = false;
-    bool m_reloading = false;
 
     TabBack* m_picTabBack = nullptr;
-    std::array<QPushButton*, 3> m_tabButtons{};
-    std::array<QLabel*, 3> m_tabLabels{};
-    std::array<QWidget*, 3> m_pages{};
-    QRadioButton* m_modifyOpt = nullptr;
-    QRadioButton* m_writeOpt = nullptr;
     QLabel* m_lblMsg = nullptr;
     QTimer* m_timer1 = nullptr;
-    QMenu* m_mnuPager = nullptr;
-    QAction* m_mnuWrite = nullptr;
 
-    QComboBox* m_cboDefault = nullptr;
-    QLineEdit* m_txtFreq = nullptr;
-    FieldEvents* m_freqEvents = nullptr;
-    ValueLabel* m_lblPLLR = nullptr;
-    ValueLabel* m_lblPLLN = nullptr;
-    ValueLabel* m_lblINCD = nullptr;
-    ValueLabel* m_lblMUTL = nullptr;
-    ValueLabel* m_lblCHANNEL = nullptr;
-    QCheckBox* m_chkSave = nullptr;
-    std::unique_ptr<AlertControls> m_alertControls;
+    std::unique_ptr<WindowMenus> m_menus;
+    std::unique_ptr<ModeStrip> m_modes;
+    std::unique_ptr<SettingPages> m_pages;
+    std::unique_ptr<PageAlertControls> m_alertControls;
     std::unique_ptr<WindowSession> m_session;
+    std::unique_ptr<SettingEditors> m_editors;
+    std::unique_ptr<FrequencyField> m_frequency;
     std::unique_ptr<TableStore> m_tableStore;
     std::unique_ptr<TableCommands> m_tableFiles;
-    QComboBox* m_cboIncrease = nullptr;
-
-    std::array<QWidget*, SettingCount> m_settingControls{};
-    std::array<QLabel*, SettingCount> m_captionLabels{};
-    std::array<QGroupBox*, layout::FrameCount> m_frames{};
 };
 
 } // namespace rq517
