@@ -670,9 +670,8 @@ void Form2::onCapcodeShown(int n, const QString& text)
     // The field keeps its own form (zero-padded) until the value itself moves.
     if (!ok || value == capcodeValue(m_state.image, n))
         return;
-    store_capcode(m_state.image, n, value);
-    if (m_hooks.setCapcodeText)
-        m_hooks.setCapcodeText(n, text);
+    if (m_hooks.storeCapcode)
+        m_hooks.storeCapcode(n, text);
 }
 
 void Form2::waitUntil(const std::function<bool()>& done)

@@ -50,8 +50,9 @@ public:
         std::function<void()> init_ctl;
         // txtAddr(n) as the main window shows it.
         std::function<QString(int)> capcodeText;
-        // A series advanced capcode n: txtAddr(n) shows the new value in plain decimal.
-        std::function<void(int, const QString&)> setCapcodeText;
+        // A series advanced capcode n: the main window stores the new value through its edit
+        // session, and txtAddr(n) shows it in plain decimal.
+        std::function<void(int, const QString&)> storeCapcode;
         // The series' ledger (empty: the default file), the table file it runs from (empty:
         // none) and the board, for the ledger's rows.
         std::function<QString()> ledgerLocation;

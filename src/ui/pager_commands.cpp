@@ -61,8 +61,11 @@ void PagerCommands::runCommand(int kind)
         };
         hooks.init_ctl = [this] { m_form.init_ctl(); };
         hooks.capcodeText = [this](int n) { return m_form.capcodeText(n); };
-        hooks.setCapcodeText = [this](int n, const QString& text) {
-            m_form.setCapcodeText(n, text);
+        hooks.storeCapcode = [this](int n, const QString& text) {
+            // The run announces only capcodes in range; the field never shows a value the
+            // image does not hold.
+            if (m_form.session().set(SettingId::Capcode1 + 2 * n, text).ok)
+                m_form.setCapcodeText(n, text);
         };
         hooks.ledgerLocation = [] { return CapcodeLedger::configuredLocation(); };
         hooks.tablePath = [this] { return m_form.currentTablePath(); };
