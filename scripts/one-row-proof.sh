@@ -158,7 +158,10 @@ checkDiff() {
     out=$("$cli" diff "$files/0.tbl" "$files/1.tbl")
     status=$?
     [ "$status" = 1 ] && [ "$(printf '%s\n' "$out" | grep -c .)" = 1 ] &&
-        printf '%s\n' "$out" | grep -qE "^$name: 0 -> 1\$" || { echo "  diff said (status $status): $out"; return 1; }
+        printf '%s\n' "$out" | grep -qE "^$name: 0 -> 1\$" && return 0
+    echo "  diff said (status $status):"
+    printf '%s\n' "$out" | sed 's/^/    /'
+    return 1
 }
 checkWindow() {
     local out
