@@ -26,6 +26,9 @@
 # The copy lies in build-one-row-proof.* beside the build folders of the checkout, so that
 # ccache (with base_dir over the checkout) serves every file the new row does not touch.
 
+# The checks and their helpers run through check(), cleanup() through the trap; the
+# backslash that ends a row stands last in a quoted string.
+# shellcheck disable=SC2317,SC1003
 set -u
 
 place='{Frame::Phrase, at(6120, rowTop(3), 2850)}'
@@ -38,13 +41,15 @@ while [ $# -gt 0 ]; do
     --bits) bits="$2"; shift 2 ;;
     --keep) keep=1; shift ;;
     --jobs) jobs="$2"; shift 2 ;;
-    -h | --help) sed -n '4,28p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '4,27p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "one-row-proof: unknown argument $1" >&2; exit 2 ;;
     esac
 done
 
 repo=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel) || exit 2
 work=$(mktemp -d "$repo/build-one-row-proof.XXXXXX") || exit 2
+# Open to all like any build folder: some tests run the built programs as another user.
+chmod 755 "$work" || exit 2
 cleanup() {
     if [ "$keep" = 1 ]; then
         echo "copy kept in $work"
@@ -91,8 +96,10 @@ added=$(diff "$pristine/src/image/setting_rows.h" "$table" | grep -c '^>')
 removed=$(diff "$pristine/src/image/setting_rows.h" "$table" | grep -c '^<')
 rm -rf "$pristine"
 echo "copy of $(git -C "$repo" rev-parse --short HEAD): $changed file changed, $added lines added, $removed removed (src/image/setting_rows.h)"
-[ "$changed" = 1 ] && [ "$removed" = 0 ] && [ "$added" = "$(printf '%s\n' "$row" | wc -l)" ] ||
-    { echo "one-row-proof: the copy differs from HEAD by more than the row" >&2; exit 2; }
+if [ "$changed" != 1 ] || [ "$removed" != 0 ] || [ "$added" != "$(printf '%s\n' "$row" | wc -l)" ]; then
+    echo "one-row-proof: the copy differs from HEAD by more than the row" >&2
+    exit 2
+fi
 
 launcher=()
 command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -126,11 +133,12 @@ jsonValue() { # the new key's value in `show --json`, true or false, or nothing
 }
 # Every byte the same but the one, and that one differs by the setting's bit alone.
 differByTheBit() {
-    local a="$1" b="$2" diffs
-    diffs=$(cmp -l "$a" "$b")
+    local diffs position old new
+    diffs=$(cmp -l "$1" "$2")
     [ "$(printf '%s\n' "$diffs" | grep -c .)" = 1 ] || return 1
-    set -- $diffs # position (from 1), then the two bytes in octal
-    [ "$1" = $((address + 1)) ] && [ $((8#$2 ^ 8#$3)) = "$mask" ]
+    # The position (from 1), then the two bytes in octal.
+    read -r position old new <<< "$diffs"
+    [ "$position" = $((address + 1)) ] && [ $((8#$old ^ 8#$new)) = "$mask" ]
 }
 
 files="$work/files"
@@ -148,7 +156,10 @@ checkShowAndSet() {
     startBit=$(bitOf "$start")
     expected=$([ "$startBit" = 1 ] && echo true || echo false)
     [ "$(jsonValue "$start")" = "$expected" ] || { echo "  show --json: '$(jsonValue "$start")', bit holds $startBit"; return 1; }
-    [ "$(bitOf "$files/0.tbl")" = 0 ] && [ "$(bitOf "$files/1.tbl")" = 1 ] || { echo "  set: the bit did not follow"; return 1; }
+    if [ "$(bitOf "$files/0.tbl")" != 0 ] || [ "$(bitOf "$files/1.tbl")" != 1 ]; then
+        echo "  set: the bit did not follow"
+        return 1
+    fi
     [ "$(jsonValue "$files/0.tbl")" = false ] && [ "$(jsonValue "$files/1.tbl")" = true ] || return 1
     # Setting the value the file holds leaves it as it was; the other value turns the bit.
     cmp -s "$start" "$files/$startBit.tbl" && differByTheBit "$start" "$files/$((1 - startBit)).tbl"
