@@ -181,7 +181,7 @@ checkWindow() {
     local status=$?
     printf '%s\n' "$out" | grep -q "^PASS   : TestForm1::checkBoxRowsStandAndToggleTheirBits($name)\$" &&
         [ "$status" = 0 ] && return 0
-    printf '%s\n' "$out" | grep -E "^(FAIL!|Totals)|^   Loc:" | sed 's/^/  /'
+    printf '%s\n' "$out" | grep -E "^(FAIL!|Totals)|^   (Loc|Actual|Expected)" | sed 's/^/  /'
     return 1
 }
 
