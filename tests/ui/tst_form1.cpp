@@ -8,6 +8,7 @@
 #include "settings/settings_table.h"
 #include "ui/about_box.h"
 #include "ui/control_names.h"
+#include "ui/form1_layout.h"
 #include "ui/qt_messages.h"
 #include "window_fixture.h"
 
@@ -26,6 +27,8 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
+#include <array>
 
 using namespace rq517;
 using rq517::testing::WindowFixture;
@@ -93,6 +96,8 @@ private slots:
     void everySettingHasItsControl();
     void boundControlsStandInTheirFrames_data();
     void boundControlsStandInTheirFrames();
+    void checkBoxRowsStandAndToggleTheirBits_data();
+    void checkBoxRowsStandAndToggleTheirBits();
     void sessionEditsThroughTheWidgets();
 
     void writeModeDisablesEditingControls();
@@ -593,6 +598,141 @@ void TestForm1::boundControlsStandInTheirFrames()
         box = qobject_cast<QGroupBox*>(w);
     QVERIFY(box);
     QCOMPARE(box->title(), frame);
+}
+
+// Every check box of the settings table as its row gives it, so that a box added by a row
+// alone is held to it too: its generated name, on its page, inside its frame clear of the
+// frame's other controls, enabled as the row says, showing its bits, and a real click turns
+// its own bits and no others but those of the boxes and lists it interlocks with.
+void TestForm1::checkBoxRowsStandAndToggleTheirBits_data()
+{
+    QTest::addColumn<SettingId>("id");
+    int rows = 0;
+    for (const SettingLayout& r : kSettingLayouts) {
+        if (r.kind != SettingKind::Check)
+            continue;
+        QTest::newRow(std::string(r.name).c_str()) << r.id;
+        ++rows;
+    }
+    QVERIFY(rows > 0);
+}
+
+void TestForm1::checkBoxRowsStandAndToggleTheirBits()
+{
+    QFETCH(SettingId, id);
+    const SettingLayout& row = settingLayout(id);
+    WindowFixture f;
+    Form1& form = f.start();
+    QVERIFY(f.showActive());
+
+    auto* box = f.child<QCheckBox>(controlName(row));
+    QVERIFY(box);
+    QCOMPARE(form.settingControl(id), static_cast<QWidget*>(box));
+
+    const auto frameRow =
+        std::find_if(layout::Frames.begin(), layout::Frames.end(),
+                     [&](const layout::FrameLayout& fr) { return fr.id == row.place.frame; });
+    QVERIFY(frameRow != layout::Frames.end());
+    auto* frame = f.child<QGroupBox>(
+        QString::fromLatin1(frameRow->objectName.data(), qsizetype(frameRow->objectName.size())));
+    QVERIFY(frame);
+    QCOMPARE(box->parentWidget(), static_cast<QWidget*>(frame));
+    const int page = framePage(row.place.frame);
+    QCOMPARE(frameRow->page, page);
+    QVERIFY(f.child<QWidget>(QString("picSet%1").arg(page + 1))->isAncestorOf(box));
+    QVERIFY2(frame->rect().contains(box->geometry()),
+             qPrintable(QString("%1 at (%2,%3 %4x%5) outside %6 (%7x%8)")
+                            .arg(box->objectName())
+                            .arg(box->x())
+                            .arg(box->y())
+                            .arg(box->width())
+                            .arg(box->height())
+                            .arg(frame->objectName())
+                            .arg(frame->width())
+                            .arg(frame->height())));
+    for (QWidget* other : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        QVERIFY2(other == box || !other->geometry().intersects(box->geometry()),
+                 qPrintable(box->objectName() + " covers " + other->objectName()));
+
+    QCOMPARE(box->isEnabled(), !row.disabledAtStart);
+    QCheckBox* enabler = nullptr;
+    if (row.enabledBy != SettingId::None) {
+        enabler = qobject_cast<QCheckBox*>(form.settingControl(row.enabledBy));
+        QVERIFY(enabler);
+        QCOMPARE(box->isEnabled(), enabler->isChecked());
+    }
+    const Setting& s = setting(id);
+    const bool wasChecked = box->isChecked();
+    QCOMPARE(s.show(form.state()).text, QString(wasChecked ? "1" : "0"));
+
+    // Reached as a user reaches it: its tab, and first the box that enables it, or for a
+    // box that opened disabled with none, Write Mode and back.
+    constexpr const char* TabButtons[] = {"EMoptCode", "EMoptStatus", "EMoptPhrase"};
+    auto clickOnItsPage = [&](QCheckBox* target) {
+        for (int p = 0; p < 3; ++p)
+            if (f.child<QWidget>(QString("picSet%1").arg(p + 1))->isAncestorOf(target) &&
+                form.activeTab() != p)
+                QTest::mouseClick(f.child<QPushButton>(TabButtons[p]), Qt::LeftButton);
+        QVERIFY(target->isVisible());
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(8, target->height() / 2));
+    };
+    if (!box->isEnabled() && enabler) {
+        QVERIFY(!enabler->isChecked());
+        clickOnItsPage(enabler);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(enabler->isChecked());
+        QVERIFY(box->isEnabled());
+    }
+    if (!box->isEnabled()) {
+        QTest::mouseClick(f.child<QRadioButton>("WriteOpt"), Qt::LeftButton);
+        QTest::mouseClick(f.child<QRadioButton>("ModifyOpt"), Qt::LeftButton);
+        QCOMPARE(form.mode(), EditMode::Modify);
+    }
+    QVERIFY(box->isEnabled());
+
+    // The bits the click may turn: its own, and those of the settings it interlocks with.
+    std::array<quint8, PagerImage::Size> own{}, allowed{};
+    for (const ByteBits& b : row.bits)
+        own[size_t(b.address)] |= b.mask;
+    allowed = own;
+    for (const SettingLayout& r : kSettingLayouts)
+        if (r.id == row.yieldsTo || r.id == row.locks || r.yieldsTo == id)
+            for (const ByteBits& b : r.bits)
+                allowed[size_t(b.address)] |= b.mask;
+    const bool interlocked = allowed != own;
+
+    const PagerImage before = form.state().image;
+    f.messages.clear();
+    f.messages.queueAnswer(MsgAnswer::Ok);
+    clickOnItsPage(box);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(box->isChecked(), !wasChecked);
+    QCOMPARE(s.show(form.state()).text, QString(wasChecked ? "0" : "1"));
+    if (codedByRow(row))
+        QCOMPARE(rowBits(form.state().image, row), wasChecked ? 0 : 1);
+    bool ownTurned = false;
+    for (int a = 0; a < PagerImage::Size; ++a) {
+        const quint8 turned = quint8(before[a] ^ form.state().image[a]);
+        ownTurned = ownTurned || (turned & own[size_t(a)]);
+        QVERIFY2(!(turned & ~allowed[size_t(a)]),
+                 qPrintable(QString("byte 0x%1: bits %2 turned")
+                                .arg(a, 2, 16, QChar('0'))
+                                .arg(turned & ~allowed[size_t(a)], 2, 16, QChar('0'))));
+    }
+    QVERIFY(ownTurned);
+    for (const QString& said : f.messages.texts())
+        QCOMPARE(said, QString::fromLatin1(row.question.data(), qsizetype(row.question.size())));
+
+    // A box with no interlock clicked again gives the image back as it was.
+    if (!interlocked) {
+        clickOnItsPage(box);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(box->isChecked(), wasChecked);
+        QCOMPARE(form.state().image, before);
+    }
 }
 
 void TestForm1::sessionEditsThroughTheWidgets()
