@@ -98,7 +98,8 @@ struct SettingLayout {
     std::string_view labelToolTip = {};
     bool disabledAtStart = false;
 };
-// Bytes (or bits of bytes) that no setting edits; they are carried unchanged.
+// Bytes (or bits of bytes) that no setting edits; they are carried unchanged. A new check
+// box may take one of these bits by its row alone: the bit is then the row's.
 struct ReservedRange {
     std::string_view name;
     int first;

@@ -42,8 +42,8 @@ Form1::Form1(PortType portType, MessageService& messages, QWidget* parent)
     modeHooks.leaveField = leaveField;
     // The frequency field is built with the pages, after the strip.
     modeHooks.takeRefusal = [this] { return m_frequency->takeRefusal(); };
-    m_modes = std::make_unique<ModeStrip>(this, m_picTabBack, m_menus->writeItem(),
-                                          std::move(modeHooks));
+    m_modes =
+        std::make_unique<ModeStrip>(this, m_picTabBack, m_menus->writeItem(), std::move(modeHooks));
     m_modes->installKeyShortcuts();
     connect(m_modes.get(), &ModeStrip::modeChanged, this, &Form1::modeChanged);
 
@@ -63,8 +63,8 @@ Form1::Form1(PortType portType, MessageService& messages, QWidget* parent)
     hooks.show = [this](SettingId id) { m_pages->show(id); };
     m_session =
         std::make_unique<WindowSession>(m_state, *m_alertControls, m_messages, std::move(hooks));
-    m_editors = std::make_unique<SettingEditors>(*m_pages, *m_session, m_state, m_view,
-                                                 m_messages, leaveField);
+    m_editors = std::make_unique<SettingEditors>(*m_pages, *m_session, m_state, m_view, m_messages,
+                                                 leaveField);
     m_frequency = std::make_unique<FrequencyField>(*m_pages, *m_session, m_state, m_view,
                                                    m_messages, leaveField);
     m_tableStore = std::make_unique<TableStore>();

@@ -236,8 +236,8 @@ bool Form2::openLedger()
         m_messages.message(error, MsgIcon::Warning);
         return false;
     }
-    m_ledger = CapcodeLedger::open(m_hooks.ledgerLocation ? m_hooks.ledgerLocation() : QString(),
-                                   &error);
+    m_ledger =
+        CapcodeLedger::open(m_hooks.ledgerLocation ? m_hooks.ledgerLocation() : QString(), &error);
     if (!m_ledger) {
         m_tableLock.unlock();
         m_messages.message(error, MsgIcon::Warning);

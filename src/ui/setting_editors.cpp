@@ -75,7 +75,8 @@ SettingEditors::SettingEditors(SettingPages& pages, EditSession& session, PagerS
                 connect(box, &QCheckBox::toggled, this,
                         [this](bool checked) { m_session.saveClicked(checked); });
             else
-                connect(box, &QCheckBox::toggled, this, [this, box, id] { onCheckClicked(box, id); });
+                connect(box, &QCheckBox::toggled, this,
+                        [this, box, id] { onCheckClicked(box, id); });
             break;
         }
         case SettingKind::List:

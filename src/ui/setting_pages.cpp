@@ -46,8 +46,7 @@ bool isMusicRow(const QString& row)
 
 } // namespace
 
-SettingPages::SettingPages(QWidget* tabBack, const PagerState& state)
-    : m_state(state)
+SettingPages::SettingPages(QWidget* tabBack, const PagerState& state) : m_state(state)
 {
     static constexpr const char* Names[] = {"picSet1", "picSet2", "picSet3"};
     static constexpr const char* Captions[] = {"Code and Features", "Alert and Phase",

@@ -70,12 +70,11 @@ WindowMenus::WindowMenus(QMainWindow* window, PortType portType, const Form1Comm
             this, [this] { showAbout(); });
 
     // F10 opens the menu bar at its first menu.
-    connect(new QShortcut(QKeySequence(Qt::Key_F10), window), &QShortcut::activated, this,
-            [bar] {
-                const QList<QAction*> menus = bar->actions();
-                if (!menus.isEmpty())
-                    bar->setActiveAction(menus.first());
-            });
+    connect(new QShortcut(QKeySequence(Qt::Key_F10), window), &QShortcut::activated, this, [bar] {
+        const QList<QAction*> menus = bar->actions();
+        if (!menus.isEmpty())
+            bar->setActiveAction(menus.first());
+    });
 }
 
 void WindowMenus::setPagerEnabled(bool enabled)

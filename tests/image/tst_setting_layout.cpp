@@ -3,6 +3,7 @@
 #include "image/setting_layout.h"
 
 #include <QTest>
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -35,15 +36,22 @@ void TstSettingLayout::everyBitHasExactlyOneOwner()
             o = who;
         }
     };
+    // A check box of one bit may take a bit the byte map reserves: adding a check box is one
+    // row. Any other setting on a reserved bit, or a row's bit moved off its own place (which
+    // leaves that place without an owner), still fails.
+    std::array<quint8, 256> takenFromReserved{};
     for (const SettingLayout& s : kSettingLayouts) {
         QVERIFY(!s.bits.empty());
         for (const ByteBits& bb : s.bits)
             claim(bb.address, bb.mask, std::string(s.name));
+        if (s.kind == SettingKind::Check && s.bits.size() == 1 &&
+            bytemap::widthOf(s.bits[0].mask) == 1)
+            takenFromReserved[size_t(s.bits[0].address)] |= s.bits[0].mask;
     }
     for (const ReservedRange& r : kReservedRanges) {
         QVERIFY(r.first <= r.last);
         for (int a = r.first; a <= r.last; ++a)
-            claim(a, r.mask, "reserved " + std::string(r.name));
+            claim(a, r.mask & ~takenFromReserved[size_t(a)], "reserved " + std::string(r.name));
     }
     QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join('\n')));
     QStringList orphans;
@@ -87,8 +95,23 @@ void TstSettingLayout::rowCodedSettingsFitTheirBits()
             QVERIFY2(values.insert(e.value).second, std::string(s.name).c_str());
         }
     }
-    // 37 check boxes and lists bound by their bits, the baud rate and the six melodies.
-    QCOMPARE(coded, 37 + 1 + 6);
+    // Every check box and list is coded by its row (37 bound by their bits, the baud rate
+    // and the six melodies) but battery saving, whose box stores a whole byte, and the
+    // out-of-range and sequential-lock lists, whose entries the timer codecs map; those have
+    // codecs of their own. A new check-box or list row is coded by its row and changes
+    // nothing here.
+    QStringList notCoded;
+    for (const SettingLayout& s : kSettingLayouts)
+        if ((s.kind == SettingKind::Check || s.kind == SettingKind::List) && !codedByRow(s))
+            notCoded << QString::fromLatin1(s.name.data(), qsizetype(s.name.size()));
+    QCOMPARE(notCoded, (QStringList{"battery_saving", "out_of_range", "sequential_lock"}));
+    QCOMPARE(coded, int(kSettingLayouts.size()) -
+                        int(std::count_if(kSettingLayouts.begin(), kSettingLayouts.end(),
+                                          [](const SettingLayout& s) {
+                                              return s.kind != SettingKind::Check &&
+                                                     s.kind != SettingKind::List;
+                                          })) -
+                        3);
 }
 
 QTEST_GUILESS_MAIN(TstSettingLayout)

@@ -139,8 +139,8 @@ void TestForm1::startUpRunsItsStepsInOrder()
         file.write(QByteArray(258, '\0'));
     }
     f.start();
-    QStringList expected{"registry", "verbose on",
-                         "find_board Quillanter USB RQ517 V5.36", "verbose off"};
+    QStringList expected{"registry", "verbose on", "find_board Quillanter USB RQ517 V5.36",
+                         "verbose off"};
     if (defaultTable)
         expected << "open " + path;
     QCOMPARE(f.steps, expected);
@@ -567,8 +567,8 @@ void TestForm1::boundControlsStandInTheirFrames_data()
         QTest::newRow(qPrintable(QString("chkCtl_%1").arg(n)))
             << QString("chkCtl_%1").arg(n) << "Capcode(Address)";
     const std::pair<const char*, const char*> single[] = {
-        {"cboCtl_6", "Status"}, {"chkCtl_5", "Status"},  {"chkCtl_4", "Otehrs"},
-        {"cboCtl_7", "Status"}, {"cboCtl_1", "Alerts"},  {"chkCtl_6", "Phrase"},
+        {"cboCtl_6", "Status"},    {"chkCtl_5", "Status"}, {"chkCtl_4", "Otehrs"},
+        {"cboCtl_7", "Status"},    {"cboCtl_1", "Alerts"}, {"chkCtl_6", "Phrase"},
         {"cboCtl_8", "Frequency"},
     };
     for (const auto& [name, frame] : single)
@@ -577,7 +577,8 @@ void TestForm1::boundControlsStandInTheirFrames_data()
         QTest::newRow(qPrintable(QString("cboMusicType_%1").arg(c)))
             << QString("cboMusicType_%1").arg(c) << mt;
     for (int box : {27, 28, 29, 30, 31, 32})
-        QTest::newRow(qPrintable(QString("chkCtl_%1").arg(box))) << QString("chkCtl_%1").arg(box) << mt;
+        QTest::newRow(qPrintable(QString("chkCtl_%1").arg(box)))
+            << QString("chkCtl_%1").arg(box) << mt;
     for (int k = 0; k < 4; ++k)
         for (int j = 0; j < 5; ++j) {
             const QString name = QString("chkCtl_%1").arg(100 + 10 * k + j);
@@ -775,9 +776,17 @@ void TestForm1::writeModeDisablesEditingControls()
     };
     // 4 + 1 text fields for capcodes and frequency, 10 phrases, 8 times, password, code.
     QCOMPARE(form.findChildren<QLineEdit*>(QRegularExpression("^txt")).size(), 25);
-    // The 43 controls bound by their bits, 25 text fields, 5 lists, chkSave and the two
-    // auto-increase boxes.
-    QCOMPARE(editing().size(), 43 + 25 + 5 + 1 + 2);
+    // The editing controls are exactly every setting's control and the three controls of
+    // the auto-increase frame: a setting whose control the modes miss fails here.
+    QSet<QWidget*> expected;
+    for (int i = 0; i < SettingCount; ++i)
+        expected.insert(form.settingControl(SettingId(i)));
+    for (const char* name : {"optAuto1", "optAuto2", "cboIncrease"})
+        expected.insert(f.child<QWidget>(name));
+    QCOMPARE(expected.size(), SettingCount + 3);
+    const QList<QWidget*> editingNow = editing();
+    QCOMPARE(QSet<QWidget*>(editingNow.begin(), editingNow.end()), expected);
+    QCOMPARE(editingNow.size(), expected.size());
 
     // The phrase labels follow "External Phrase Enable", not the mode: tick it first.
     f.child<QCheckBox>("chkCtl_6")->click();
