@@ -49,4 +49,20 @@ private:
     int m_claims = 0;
 };
 
+// A lane's printer port in a test: every call goes through to a port the test keeps and
+// reaches from the lane's thread.
+class PortView : public PortIO {
+public:
+    explicit PortView(PortIO& port) : m_port(port) {}
+    quint8 Inp32(quint16 address) override { return m_port.Inp32(address); }
+    void Out32(quint16 address, quint8 value) override { m_port.Out32(address, value); }
+    PortAccess claim(quint16 base) override { return m_port.claim(base); }
+    void release() override { m_port.release(); }
+    PortAccess portFault() const override { return m_port.portFault(); }
+    QList<quint16> otherBases() override { return m_port.otherBases(); }
+
+private:
+    PortIO& m_port;
+};
+
 } // namespace rq517

@@ -7,6 +7,7 @@
 #include "image/table_file.h"
 #include "common/sim_clock.h"
 #include "link_lpt/eeprom_24c02.h"
+#include "link_lpt/sim_shared_port.h"
 #include "link_usb/board_frames.h"
 #include "link_usb/board_model.h"
 #include "link_usb/sim_serial_ops.h"
@@ -131,20 +132,6 @@ private:
     bool m_realTime;
     std::map<QString, std::unique_ptr<Board>> m_boards;
     std::vector<std::unique_ptr<Board>> m_replaced;
-};
-
-// The printer port of one lane, as a view of a board the test keeps.
-class PortView : public PortIO {
-public:
-    explicit PortView(PortIO& port) : m_port(port) {}
-    quint8 Inp32(quint16 address) override { return m_port.Inp32(address); }
-    void Out32(quint16 address, quint8 value) override { m_port.Out32(address, value); }
-    PortAccess claim(quint16 base) override { return m_port.claim(base); }
-    void release() override { m_port.release(); }
-    PortAccess portFault() const override { return m_port.portFault(); }
-
-private:
-    PortIO& m_port;
 };
 
 LaneBoard usbBoard(const QString& device)

@@ -3,31 +3,13 @@
 
 #include <QFile>
 
+#include "link_lpt/sim_shared_port.h"
 #include "production/lane.h"
 #include "registry/registry_access.h"
 
 #include <QRadioButton>
 
 namespace rq517::testing {
-
-namespace {
-
-// A lane's printer port: the fixture's own port, reached from the lane's thread.
-class SharedPortIO : public PortIO {
-public:
-    explicit SharedPortIO(PortIO& port) : m_port(port) {}
-    quint8 Inp32(quint16 address) override { return m_port.Inp32(address); }
-    void Out32(quint16 address, quint8 value) override { m_port.Out32(address, value); }
-    PortAccess claim(quint16 base) override { return m_port.claim(base); }
-    void release() override { m_port.release(); }
-    PortAccess portFault() const override { return m_port.portFault(); }
-    QList<quint16> otherBases() override { return m_port.otherBases(); }
-
-private:
-    PortIO& m_port;
-};
-
-} // namespace
 
 ProgramFixture::ProgramFixture(PortType type, std::optional<TableFolders> folders,
                                MessageService* service)
@@ -55,7 +37,7 @@ ProgramFixture::ProgramFixture(PortType type, std::optional<TableFolders> folder
         LaneHardware hw;
         if (b.type == PortType::LPT) {
             // The chip's write cycle runs on its own clock, so the lane waits on that one.
-            hw.portIO = std::make_unique<SharedPortIO>(eeprom);
+            hw.portIO = std::make_unique<PortView>(eeprom);
             hw.clock = std::make_unique<ClockView>(clock);
             return hw;
         }
